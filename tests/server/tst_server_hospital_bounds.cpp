@@ -49,7 +49,8 @@ const json* findId(const json& where, const std::string& id)
 
 std::string idOf(const json& reply)
 {
-    return reply.is_object() && reply.contains("id") && reply["id"].is_string() ? reply["id"].get<std::string>() : std::string();
+    return reply.is_object() && reply.contains("id") && reply["id"].is_string() ? reply["id"].get<std::string>()
+                                                                                : std::string();
 }
 
 // The member at a path such as "plan", "items[0].instructions" or "testIds[0]".
@@ -65,7 +66,10 @@ json& at(json& record, const QString& path)
     return *here;
 }
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 
 const std::string kNoEncounter = "00000000-0000-0000-0000-000000000000";
 
@@ -84,7 +88,7 @@ class ServerHospitalBounds : public QObject {
         QByteArray method;
         QString path;
         json body;
-        QString list;   // a reply that shows the record
+        QString list; // a reply that shows the record
         std::string id; // the record to look at in it; empty: the one the answer names
         std::string key; // a member that shows the request was taken, and what it then holds
         json value;
@@ -97,14 +101,18 @@ class ServerHospitalBounds : public QObject {
 
     std::string patient()
     {
-        return create("/api/hms/opd/patients", json{{"firstName", "Bounds"}, {"lastName", fresh()}, {"phoneNumber", "9845000000"},
-                                                    {"gender", "Female"}, {"dateOfBirth", "1990-01-01T00:00:00.000Z"}});
+        return create("/api/hms/opd/patients", json{{"firstName", "Bounds"},
+                                                    {"lastName", fresh()},
+                                                    {"phoneNumber", "9845000000"},
+                                                    {"gender", "Female"},
+                                                    {"dateOfBirth", "1990-01-01T00:00:00.000Z"}});
     }
 
     std::string appointment(const std::string& patientId)
     {
-        return create("/api/hms/opd/appointments",
-                      json{{"patientId", patientId}, {"doctorId", "doc-1"}, {"scheduledTime", nowText().toStdString()}});
+        return create(
+            "/api/hms/opd/appointments",
+            json{{"patientId", patientId}, {"doctorId", "doc-1"}, {"scheduledTime", nowText().toStdString()}});
     }
 
     // An open encounter of a new patient: {patient, encounter}.
@@ -117,15 +125,18 @@ class ServerHospitalBounds : public QObject {
 
     json surgeryBody(const std::string& theatre, const std::string& name)
     {
-        return json{{"operationTheatreId", theatre}, {"patientId", "pat-1"},    {"encounterId", "DUMMY-ENC"},
-                    {"primarySurgeonId", "doc-1"},   {"surgeryName", name},     {"scheduledStartTime", nowText().toStdString()}};
+        return json{{"operationTheatreId", theatre}, {"patientId", "pat-1"},
+                    {"encounterId", "DUMMY-ENC"},    {"primarySurgeonId", "doc-1"},
+                    {"surgeryName", name},           {"scheduledStartTime", nowText().toStdString()}};
     }
 
     // A new order of the test without a range: {order, its result}.
     std::pair<std::string, std::string> labOrder()
     {
         const json order = server.ok("POST", "/api/hms/lab/orders",
-                                     json{{"patientId", "pat-1"}, {"encounterId", kNoEncounter}, {"orderingDoctorId", "doc-1"},
+                                     json{{"patientId", "pat-1"},
+                                          {"encounterId", kNoEncounter},
+                                          {"orderingDoctorId", "doc-1"},
                                           {"testMasterIds", json::array({labTestId})}});
         if (!order.is_object() || order["results"].empty())
             return {};
@@ -134,14 +145,14 @@ class ServerHospitalBounds : public QObject {
 
     std::string invoice(const std::string& patientId)
     {
-        return create("/api/hms/billing/generate-invoice", json{{"encounterId", kNoEncounter}, {"patientId", patientId},
-                                                                {"totalAmount", 1200.0}, {"coverageLimit", 0.0}, {"coPayPercentage", 100.0}});
+        return create("/api/hms/billing/generate-invoice", json{{"encounterId", kNoEncounter},
+                                                                {"patientId", patientId},
+                                                                {"totalAmount", 1200.0},
+                                                                {"coverageLimit", 0.0},
+                                                                {"coPayPercentage", 100.0}});
     }
 
-    std::string ward()
-    {
-        return create("/api/hms/wards", json{{"name", "Ward " + fresh()}, {"type", "General"}});
-    }
+    std::string ward() { return create("/api/hms/wards", json{{"name", "Ward " + fresh()}, {"type", "General"}}); }
 
     std::string bed(const std::string& wardId)
     {
@@ -153,7 +164,8 @@ class ServerHospitalBounds : public QObject {
     std::pair<std::string, std::string> admitted()
     {
         const std::string bedId = bed(ward());
-        return {bedId, create("/api/hms/adt/admit", json{{"patientId", patient()}, {"bedId", bedId}, {"attendingDoctorId", "doc-1"}})};
+        return {bedId, create("/api/hms/adt/admit",
+                              json{{"patientId", patient()}, {"bedId", bedId}, {"attendingDoctorId", "doc-1"}})};
     }
 
     // The request of `kind`, with what it needs made first; false when that could not be made.
@@ -162,76 +174,143 @@ class ServerHospitalBounds : public QObject {
         const std::string tag = fresh();
         const auto q = [](const std::string& id) { return QString::fromStdString(id); };
         if (kind == "patient") {
-            c = {"POST", "/api/hms/opd/patients",
-                 json{{"firstName", "Bounds"}, {"lastName", tag}, {"dateOfBirth", "1990-01-01T00:00:00.000Z"}, {"gender", "Male"},
-                      {"bloodGroup", "O+"}, {"phoneNumber", "9845000001"}, {"email", "b@x.test"}, {"emergencyContactName", "Family"}},
-                 "/api/hms/opd/patients", {}, "lastName", tag};
+            c = {"POST",
+                 "/api/hms/opd/patients",
+                 json{{"firstName", "Bounds"},
+                      {"lastName", tag},
+                      {"dateOfBirth", "1990-01-01T00:00:00.000Z"},
+                      {"gender", "Male"},
+                      {"bloodGroup", "O+"},
+                      {"phoneNumber", "9845000001"},
+                      {"email", "b@x.test"},
+                      {"emergencyContactName", "Family"}},
+                 "/api/hms/opd/patients",
+                 {},
+                 "lastName",
+                 tag};
             return true;
         }
         if (kind == "allergy") {
             const std::string patientId = patient();
-            c = {"POST", "/api/hms/opd/patients/" + q(patientId) + "/allergies",
-                 json{{"allergyType", "Drug"}, {"allergenName", "Allergen " + tag}, {"severity", "Mild"},
-                      {"reactionDescription", "Rash"}, {"reportedDate", "2026-01-01T10:00:00.000"}, {"isActive", true}},
-                 "/api/hms/opd/patients/" + q(patientId) + "/allergies", {}, "allergenName", "Allergen " + tag};
+            c = {"POST",
+                 "/api/hms/opd/patients/" + q(patientId) + "/allergies",
+                 json{{"allergyType", "Drug"},
+                      {"allergenName", "Allergen " + tag},
+                      {"severity", "Mild"},
+                      {"reactionDescription", "Rash"},
+                      {"reportedDate", "2026-01-01T10:00:00.000"},
+                      {"isActive", true}},
+                 "/api/hms/opd/patients/" + q(patientId) + "/allergies",
+                 {},
+                 "allergenName",
+                 "Allergen " + tag};
             return !patientId.empty();
         }
         if (kind == "appointment") {
             const std::string patientId = patient();
-            c = {"POST", "/api/hms/opd/appointments",
-                 json{{"patientId", patientId}, {"doctorId", "doc-1"}, {"scheduledTime", nowText().toStdString()},
+            c = {"POST",
+                 "/api/hms/opd/appointments",
+                 json{{"patientId", patientId},
+                      {"doctorId", "doc-1"},
+                      {"scheduledTime", nowText().toStdString()},
                       {"reasonForVisit", "Visit " + tag}},
-                 "/api/hms/opd/appointments/today", {}, "reasonForVisit", "Visit " + tag};
+                 "/api/hms/opd/appointments/today",
+                 {},
+                 "reasonForVisit",
+                 "Visit " + tag};
             return !patientId.empty();
         }
         if (kind == "appointment status") {
             const std::string appointmentId = appointment(patient());
-            c = {"PUT", "/api/hms/opd/appointments/" + q(appointmentId) + "/status", json{{"status", "CheckedIn"}},
-                 "/api/hms/opd/appointments/today", appointmentId, "status", "CheckedIn"};
+            c = {"PUT",
+                 "/api/hms/opd/appointments/" + q(appointmentId) + "/status",
+                 json{{"status", "CheckedIn"}},
+                 "/api/hms/opd/appointments/today",
+                 appointmentId,
+                 "status",
+                 "CheckedIn"};
             return !appointmentId.empty();
         }
         if (kind == "encounter") {
             const std::string patientId = patient();
             const std::string appointmentId = appointment(patientId);
-            c = {"POST", "/api/hms/clinical/encounters", json{{"appointmentId", appointmentId}},
-                 "/api/hms/opd/patients/" + q(patientId) + "/timeline", {}, "appointmentId", appointmentId};
+            c = {"POST",
+                 "/api/hms/clinical/encounters",
+                 json{{"appointmentId", appointmentId}},
+                 "/api/hms/opd/patients/" + q(patientId) + "/timeline",
+                 {},
+                 "appointmentId",
+                 appointmentId};
             return !appointmentId.empty();
         }
         const auto [deskPatient, deskEncounter] = kind == "note" || kind == "vitals" || kind == "prescription"
-                                                  ? encounter()
-                                                  : std::pair<std::string, std::string>{};
+                                                      ? encounter()
+                                                      : std::pair<std::string, std::string>{};
         const QString history = "/api/hms/clinical/encounters/" + q(deskEncounter) + "/history";
         if (kind == "note") {
-            c = {"POST", "/api/hms/clinical/notes",
-                 json{{"encounterId", deskEncounter}, {"doctorId", "doc-1"}, {"subjective", "Cough"}, {"objective", "Clear chest"},
-                      {"assessment", "Cold"}, {"plan", "Plan " + tag}},
-                 history, {}, "plan", "Plan " + tag};
+            c = {"POST",
+                 "/api/hms/clinical/notes",
+                 json{{"encounterId", deskEncounter},
+                      {"doctorId", "doc-1"},
+                      {"subjective", "Cough"},
+                      {"objective", "Clear chest"},
+                      {"assessment", "Cold"},
+                      {"plan", "Plan " + tag}},
+                 history,
+                 {},
+                 "plan",
+                 "Plan " + tag};
             return !deskEncounter.empty();
         }
         if (kind == "vitals") {
-            c = {"POST", "/api/hms/clinical/vitals",
-                 json{{"encounterId", deskEncounter}, {"bloodPressure", "120/80"}, {"heartRate", 72}, {"temperature", 98.6}, {"weightKg", 70.5}},
-                 history, {}, "heartRate", 72};
+            c = {"POST",
+                 "/api/hms/clinical/vitals",
+                 json{{"encounterId", deskEncounter},
+                      {"bloodPressure", "120/80"},
+                      {"heartRate", 72},
+                      {"temperature", 98.6},
+                      {"weightKg", 70.5}},
+                 history,
+                 {},
+                 "heartRate",
+                 72};
             return !deskEncounter.empty();
         }
         if (kind == "prescription") {
-            const json items = json::array({json{{"drugName", "Drug " + tag}, {"dosage", "500mg"}, {"frequency", "TDS"},
-                                                 {"duration", "5 days"}, {"route", "Oral"}, {"instructions", "After food"}}});
-            c = {"POST", "/api/hms/prescriptions",
-                 json{{"encounterId", deskEncounter}, {"doctorId", "doc-1"}, {"patientId", deskPatient}, {"items", items}},
-                 "/api/hms/prescriptions/encounter/" + q(deskEncounter), {}, "items", items};
+            const json items = json::array({json{{"drugName", "Drug " + tag},
+                                                 {"dosage", "500mg"},
+                                                 {"frequency", "TDS"},
+                                                 {"duration", "5 days"},
+                                                 {"route", "Oral"},
+                                                 {"instructions", "After food"}}});
+            c = {"POST",
+                 "/api/hms/prescriptions",
+                 json{{"encounterId", deskEncounter},
+                      {"doctorId", "doc-1"},
+                      {"patientId", deskPatient},
+                      {"items", items}},
+                 "/api/hms/prescriptions/encounter/" + q(deskEncounter),
+                 {},
+                 "items",
+                 items};
             return !deskEncounter.empty();
         }
         const std::string theatre = "OT-" + tag;
         const QString schedule = "/api/hms/ot/theatres/" + q(theatre) + "/schedule";
         if (kind == "surgery") {
-            c = {"POST", "/api/hms/ot/surgeries", surgeryBody(theatre, "Surgery " + tag), schedule, {}, "surgeryName", "Surgery " + tag};
+            c = {"POST",        "/api/hms/ot/surgeries", surgeryBody(theatre, "Surgery " + tag), schedule, {},
+                 "surgeryName", "Surgery " + tag};
             return true;
         }
         if (kind == "surgery status") {
             const std::string surgeryId = create("/api/hms/ot/surgeries", surgeryBody(theatre, "Surgery " + tag));
-            c = {"PUT", "/api/hms/ot/surgeries/" + q(surgeryId) + "/status", json{{"status", "InProgress"}}, schedule, surgeryId,
-                 "status", "InProgress"};
+            c = {"PUT",
+                 "/api/hms/ot/surgeries/" + q(surgeryId) + "/status",
+                 json{{"status", "InProgress"}},
+                 schedule,
+                 surgeryId,
+                 "status",
+                 "InProgress"};
             return !surgeryId.empty();
         }
         // The masters: a create, or an edit of one just made.
@@ -243,30 +322,60 @@ class ServerHospitalBounds : public QObject {
         };
         const Master masters[] = {
             {"doctor", "/api/hms/staff/doctors",
-             json{{"firstName", "Doctor"}, {"lastName", tag}, {"departmentId", "dep-gen"}, {"departmentName", "General Medicine"},
-                  {"specialty", "General Medicine"}, {"licenseNumber", "KMC-1"}, {"standardConsultationFee", 500.0}, {"isActive", true}},
+             json{{"firstName", "Doctor"},
+                  {"lastName", tag},
+                  {"departmentId", "dep-gen"},
+                  {"departmentName", "General Medicine"},
+                  {"specialty", "General Medicine"},
+                  {"licenseNumber", "KMC-1"},
+                  {"standardConsultationFee", 500.0},
+                  {"isActive", true}},
              "lastName"},
             {"department", "/api/hms/departments",
-             json{{"name", "Department " + tag}, {"code", "D-" + tag}, {"headDoctorId", nullptr}, {"isActive", true}}, "name"},
+             json{{"name", "Department " + tag}, {"code", "D-" + tag}, {"headDoctorId", nullptr}, {"isActive", true}},
+             "name"},
             {"service charge", "/api/hms/service-charges",
-             json{{"serviceName", "Service " + tag}, {"serviceCode", "S-" + tag}, {"category", "Lab"}, {"basePrice", 100.0}, {"isActive", true}},
+             json{{"serviceName", "Service " + tag},
+                  {"serviceCode", "S-" + tag},
+                  {"category", "Lab"},
+                  {"basePrice", 100.0},
+                  {"isActive", true}},
              "serviceName"},
             {"lab test", "/api/hms/lab/tests",
-             json{{"testCode", "LT-" + tag}, {"testName", "Test " + tag}, {"category", "Hematology"}, {"price", 100.0},
-                  {"normalRange", "1 - 2"}, {"unit", "g/dL"}},
+             json{{"testCode", "LT-" + tag},
+                  {"testName", "Test " + tag},
+                  {"category", "Hematology"},
+                  {"price", 100.0},
+                  {"normalRange", "1 - 2"},
+                  {"unit", "g/dL"}},
              "testName"},
             {"lab panel", "/api/hms/lab/panels",
-             json{{"panelCode", "P-" + tag}, {"panelName", "Panel " + tag}, {"price", 500.0}, {"testIds", json::array({labTestId})}},
+             json{{"panelCode", "P-" + tag},
+                  {"panelName", "Panel " + tag},
+                  {"price", 500.0},
+                  {"testIds", json::array({labTestId})}},
              "panelName"},
             {"company", "/api/hms/insurance/companies",
-             json{{"name", "Company " + tag}, {"code", "C-" + tag}, {"tpaName", "TPA"}, {"tpaCode", "T-1"}, {"phone", "1800"},
-                  {"email", "c@x.test"}, {"address", "Bengaluru"}, {"isActive", true}},
+             json{{"name", "Company " + tag},
+                  {"code", "C-" + tag},
+                  {"tpaName", "TPA"},
+                  {"tpaCode", "T-1"},
+                  {"phone", "1800"},
+                  {"email", "c@x.test"},
+                  {"address", "Bengaluru"},
+                  {"isActive", true}},
              "name"},
             {"pre-auth", "/api/hms/insurance/pre-auth",
-             json{{"patientId", "pat-1"}, {"insuranceCompanyId", companyId}, {"requestedAmount", 5000.0}, {"notes", "Policy: " + tag}},
+             json{{"patientId", "pat-1"},
+                  {"insuranceCompanyId", companyId},
+                  {"requestedAmount", 5000.0},
+                  {"notes", "Policy: " + tag}},
              "notes"},
             {"claim", "/api/hms/insurance/claims",
-             json{{"patientInvoiceId", ""}, {"insuranceCompanyId", companyId}, {"claimAmount", 1200.0}, {"claimNumber", "CLM-" + tag}},
+             json{{"patientInvoiceId", ""},
+                  {"insuranceCompanyId", companyId},
+                  {"claimAmount", 1200.0},
+                  {"claimNumber", "CLM-" + tag}},
              "claimNumber"},
             {"ward", "/api/hms/wards", json{{"name", "Ward " + tag}, {"type", "ICU"}}, "name"},
         };
@@ -289,12 +398,18 @@ class ServerHospitalBounds : public QObject {
             return !id.empty();
         }
         if (kind == "pre-auth approve" || kind == "pre-auth deny") {
-            const std::string id = create("/api/hms/insurance/pre-auth",
-                                          json{{"patientId", "pat-1"}, {"insuranceCompanyId", companyId}, {"requestedAmount", 5000.0}});
+            const std::string id =
+                create("/api/hms/insurance/pre-auth",
+                       json{{"patientId", "pat-1"}, {"insuranceCompanyId", companyId}, {"requestedAmount", 5000.0}});
             const bool approve = kind == "pre-auth approve";
-            c = {"PUT", "/api/hms/insurance/pre-auth/" + q(id) + (approve ? "/approve" : "/deny"),
-                 approve ? json{{"approvedAmount", 4000.0}, {"authorizationNumber", "AUTH-" + tag}} : json{{"notes", "Not covered"}},
-                 "/api/hms/insurance/pre-auth", id, "status", approve ? "Approved" : "Denied"};
+            c = {"PUT",
+                 "/api/hms/insurance/pre-auth/" + q(id) + (approve ? "/approve" : "/deny"),
+                 approve ? json{{"approvedAmount", 4000.0}, {"authorizationNumber", "AUTH-" + tag}}
+                         : json{{"notes", "Not covered"}},
+                 "/api/hms/insurance/pre-auth",
+                 id,
+                 "status",
+                 approve ? "Approved" : "Denied"};
             return !id.empty();
         }
         if (kind == "claim status") {
@@ -302,79 +417,147 @@ class ServerHospitalBounds : public QObject {
                                                                             {"insuranceCompanyId", companyId},
                                                                             {"claimAmount", 1200.0},
                                                                             {"claimNumber", "CLM-" + tag}});
-            c = {"PUT", "/api/hms/insurance/claims/" + q(id) + "/status",
-                 json{{"status", "Rejected"}, {"rejectionReason", "Not covered " + tag}}, "/api/hms/insurance/claims", id, "status",
+            c = {"PUT",
+                 "/api/hms/insurance/claims/" + q(id) + "/status",
+                 json{{"status", "Rejected"}, {"rejectionReason", "Not covered " + tag}},
+                 "/api/hms/insurance/claims",
+                 id,
+                 "status",
                  "Rejected"};
             return !id.empty();
         }
         if (kind == "lab order") {
-            c = {"POST", "/api/hms/lab/orders",
-                 json{{"patientId", "pat-1"}, {"encounterId", kNoEncounter}, {"orderingDoctorId", "doc-1"},
+            c = {"POST",
+                 "/api/hms/lab/orders",
+                 json{{"patientId", "pat-1"},
+                      {"encounterId", kNoEncounter},
+                      {"orderingDoctorId", "doc-1"},
                       {"testMasterIds", json::array({labTestId})}},
-                 "/api/hms/lab/orders/pending", {}, "status", "Pending"};
+                 "/api/hms/lab/orders/pending",
+                 {},
+                 "status",
+                 "Pending"};
             return true;
         }
         if (kind == "sample" || kind == "result" || kind == "verify") {
             const auto [orderId, resultId] = labOrder();
             const QString list = "/api/hms/lab/orders/" + q(orderId);
             if (kind == "sample")
-                c = {"PUT", list + "/collect-sample",
-                     json{{"sampleCollectedAt", "2026-01-01T10:00:00.000"}, {"sampleCollectedBy", "Collector " + tag}, {"sampleType", "Blood"}},
-                     list, orderId, "sampleCollectedBy", "Collector " + tag};
+                c = {"PUT",
+                     list + "/collect-sample",
+                     json{{"sampleCollectedAt", "2026-01-01T10:00:00.000"},
+                          {"sampleCollectedBy", "Collector " + tag},
+                          {"sampleType", "Blood"}},
+                     list,
+                     orderId,
+                     "sampleCollectedBy",
+                     "Collector " + tag};
             else if (kind == "result")
-                c = {"PUT", "/api/hms/lab/results/" + q(resultId), json{{"resultValue", "No growth " + tag}}, list, resultId, "resultValue",
+                c = {"PUT",
+                     "/api/hms/lab/results/" + q(resultId),
+                     json{{"resultValue", "No growth " + tag}},
+                     list,
+                     resultId,
+                     "resultValue",
                      "No growth " + tag};
-            else if (server.sendJson("PUT", "/api/hms/lab/results/" + q(resultId), json{{"resultValue", "Growth"}}).status != 200)
+            else if (server.sendJson("PUT", "/api/hms/lab/results/" + q(resultId), json{{"resultValue", "Growth"}})
+                         .status
+                     != 200)
                 return false;
             else
-                c = {"PUT", "/api/hms/lab/results/" + q(resultId) + "/verify", json{{"verifiedBy", "Verifier " + tag}}, list, resultId,
-                     "verifiedBy", "Verifier " + tag};
+                c = {"PUT",
+                     "/api/hms/lab/results/" + q(resultId) + "/verify",
+                     json{{"verifiedBy", "Verifier " + tag}},
+                     list,
+                     resultId,
+                     "verifiedBy",
+                     "Verifier " + tag};
             return !resultId.empty();
         }
         if (kind == "bed") {
             const std::string wardId = ward();
-            c = {"POST", "/api/hms/wards/" + q(wardId) + "/beds", json{{"bedNumber", "B-" + tag}, {"dailyRent", 1500.0}}, "/api/hms/wards",
-                 {}, "bedNumber", "B-" + tag};
+            c = {"POST",
+                 "/api/hms/wards/" + q(wardId) + "/beds",
+                 json{{"bedNumber", "B-" + tag}, {"dailyRent", 1500.0}},
+                 "/api/hms/wards",
+                 {},
+                 "bedNumber",
+                 "B-" + tag};
             return !wardId.empty();
         }
         if (kind == "bed edit") {
             const std::string bedId = bed(ward());
-            c = {"PUT", "/api/hms/beds/" + q(bedId), json{{"bedNumber", "E-" + tag}, {"dailyRent", 1800.0}, {"status", "Available"}},
-                 "/api/hms/wards", bedId, "bedNumber", "E-" + tag};
+            c = {"PUT",
+                 "/api/hms/beds/" + q(bedId),
+                 json{{"bedNumber", "E-" + tag}, {"dailyRent", 1800.0}, {"status", "Available"}},
+                 "/api/hms/wards",
+                 bedId,
+                 "bedNumber",
+                 "E-" + tag};
             return !bedId.empty();
         }
         if (kind == "admit") {
             const std::string bedId = bed(ward());
             const std::string patientId = patient();
-            c = {"POST", "/api/hms/adt/admit", json{{"patientId", patientId}, {"bedId", bedId}, {"attendingDoctorId", "doc-1"}},
-                 "/api/hms/wards", bedId, "patientId", patientId};
+            c = {"POST",
+                 "/api/hms/adt/admit",
+                 json{{"patientId", patientId}, {"bedId", bedId}, {"attendingDoctorId", "doc-1"}},
+                 "/api/hms/wards",
+                 bedId,
+                 "patientId",
+                 patientId};
             return !bedId.empty() && !patientId.empty();
         }
         if (kind == "transfer" || kind == "discharge") {
             const auto [bedId, admissionId] = admitted();
             if (kind == "discharge") {
-                c = {"POST", "/api/hms/adt/discharge", json{{"admissionId", admissionId}}, "/api/hms/wards", bedId, "status", "Cleaning"};
+                c = {"POST",
+                     "/api/hms/adt/discharge",
+                     json{{"admissionId", admissionId}},
+                     "/api/hms/wards",
+                     bedId,
+                     "status",
+                     "Cleaning"};
                 return !admissionId.empty();
             }
             const std::string newBedId = bed(ward());
-            c = {"POST", "/api/hms/adt/transfer", json{{"admissionId", admissionId}, {"newBedId", newBedId}}, "/api/hms/wards", newBedId,
-                 "status", "Occupied"};
+            c = {"POST",
+                 "/api/hms/adt/transfer",
+                 json{{"admissionId", admissionId}, {"newBedId", newBedId}},
+                 "/api/hms/wards",
+                 newBedId,
+                 "status",
+                 "Occupied"};
             return !admissionId.empty() && !newBedId.empty();
         }
         if (kind == "invoice") {
             const std::string patientId = patient();
-            c = {"POST", "/api/hms/billing/generate-invoice",
-                 json{{"encounterId", kNoEncounter}, {"patientId", patientId}, {"totalAmount", 1234.5}, {"coverageLimit", 0.0},
+            c = {"POST",
+                 "/api/hms/billing/generate-invoice",
+                 json{{"encounterId", kNoEncounter},
+                      {"patientId", patientId},
+                      {"totalAmount", 1234.5},
+                      {"coverageLimit", 0.0},
                       {"coPayPercentage", 100.0}},
-                 "/api/hms/billing/invoices?patientId=" + q(patientId), {}, "totalAmount", 1234.5};
+                 "/api/hms/billing/invoices?patientId=" + q(patientId),
+                 {},
+                 "totalAmount",
+                 1234.5};
             return !patientId.empty();
         }
         if (kind == "payment") {
             const std::string invoiceId = invoice("pat-2");
-            c = {"POST", "/api/hms/payments",
-                 json{{"patientInvoiceId", invoiceId}, {"patientId", "pat-2"}, {"amount", 1200.0}, {"paymentMode", "UPI"},
+            c = {"POST",
+                 "/api/hms/payments",
+                 json{{"patientInvoiceId", invoiceId},
+                      {"patientId", "pat-2"},
+                      {"amount", 1200.0},
+                      {"paymentMode", "UPI"},
                       {"transactionReference", "UPI-" + tag}},
-                 "/api/hms/payments", {}, "transactionReference", "UPI-" + tag};
+                 "/api/hms/payments",
+                 {},
+                 "transactionReference",
+                 "UPI-" + tag};
             return !invoiceId.empty();
         }
         qWarning("no case of %s", qPrintable(kind));
@@ -410,7 +593,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("member"); // where the megabyte goes
         QTest::addColumn<QString>("shape");
         const auto row = [](const char* name, const char* kind, const char* member, const char* shape = "text") {
-            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(member) << QString::fromLatin1(shape);
+            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(member)
+                                << QString::fromLatin1(shape);
         };
         row("a new patient's junk", "patient", "junk");
         row("a new patient's record number", "patient", "mrn");
@@ -478,7 +662,8 @@ private Q_SLOTS:
         QVERIFY2(record.value(c.key, json()) == c.value, record.dump().substr(0, 300).c_str()); // the rest is taken
         const QByteArray after = server.send("GET", c.list).body;
         QVERIFY(!after.contains(kJunkRun));
-        QVERIFY2(after.size() - before.size() < 10'000, qPrintable(QStringLiteral("%1 bytes before, %2 after").arg(before.size()).arg(after.size())));
+        QVERIFY2(after.size() - before.size() < 10'000,
+                 qPrintable(QStringLiteral("%1 bytes before, %2 after").arg(before.size()).arg(after.size())));
         if (member == QLatin1String("beds")) // a ward's beds come and go through their own routes
             QVERIFY(record.value("beds", json()) == json::array());
     }
@@ -491,7 +676,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("limit");
         QTest::addColumn<bool>("takenAtLimit"); // false: the route takes only a known id there
-        const auto row = [](const char* name, const char* kind, const char* member, int limit = 32767, bool taken = true) {
+        const auto row = [](const char* name, const char* kind, const char* member, int limit = 32767,
+                            bool taken = true) {
             QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(member) << limit << taken;
         };
         row("a patient's first name", "patient", "firstName");
@@ -555,8 +741,9 @@ private Q_SLOTS:
     void editsStayBounded_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"lab panel edit", "lab test edit", "doctor edit", "department edit", "service charge edit", "company edit",
-                                 "pre-auth edit", "pre-auth approve", "claim edit", "claim status", "ward edit", "bed edit"})
+        for (const char* kind : {"lab panel edit", "lab test edit", "doctor edit", "department edit",
+                                 "service charge edit", "company edit", "pre-auth edit", "pre-auth approve",
+                                 "claim edit", "claim status", "ward edit", "bed edit"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
