@@ -5,6 +5,7 @@
 
 #include "core/server_clock.h"
 #include "core/tenant_clock.h"
+#include "records/hospital_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -83,7 +84,8 @@ void registerPatientRoutes(ServerContext& ctx)
         return Response::ofJson(out);
     });
 
-    ctx.router.post(QStringLiteral("/api/hms/opd/patients"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/opd/patients"), Access::Tenant, BodyRule::record(kPatientMembers),
+                    [&ctx](Request& request) {
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("Invalid request body"));
@@ -124,7 +126,8 @@ void registerPatientRoutes(ServerContext& ctx)
         return Response::ofJson(json(matching(ctx, request.tenantId(), kAllergies, "patientId", request.param(QStringLiteral("id")))));
     });
 
-    ctx.router.post(QStringLiteral("/api/hms/opd/patients/{id}/allergies"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/opd/patients/{id}/allergies"), Access::Tenant, BodyRule::record(kAllergyMembers),
+                    [&ctx](Request& request) {
         auto body = request.jsonObject();
         const QString patientId = request.param(QStringLiteral("id"));
         if (!body)
@@ -156,7 +159,8 @@ void registerAppointmentRoutes(ServerContext& ctx)
         return Response::ofJson(out);
     });
 
-    ctx.router.post(QStringLiteral("/api/hms/opd/appointments"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/opd/appointments"), Access::Tenant, BodyRule::record(kAppointmentMembers),
+                    [&ctx](Request& request) {
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("Invalid request body"));
@@ -186,7 +190,8 @@ void registerAppointmentRoutes(ServerContext& ctx)
         });
     });
 
-    ctx.router.put(QStringLiteral("/api/hms/opd/appointments/{id}/status"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/opd/appointments/{id}/status"), Access::Tenant, BodyRule::record(kAppointmentStatusMembers),
+                   [&ctx](Request& request) {
         static const QSet<QString> known{"Scheduled", "CheckedIn", "InConsultation", "Completed", "Cancelled"};
         const QString tenant = request.tenantId();
         const QString id = request.param(QStringLiteral("id"));
@@ -235,7 +240,8 @@ void registerAppointmentRoutes(ServerContext& ctx)
 
 void registerEncounterRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/hms/clinical/encounters"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/clinical/encounters"), Access::Tenant, BodyRule::record(kEncounterMembers),
+                    [&ctx](Request& request) {
         auto body = request.jsonObject();
         const QString tenant = request.tenantId();
         const QString appointmentId = body ? textField(*body, "appointmentId") : QString();
@@ -278,7 +284,8 @@ void registerEncounterRoutes(ServerContext& ctx)
         return Response::ofJson(json{{"encounter", *encounter}});
     });
 
-    ctx.router.put(QStringLiteral("/api/hms/clinical/encounters/{id}/close"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/clinical/encounters/{id}/close"), Access::Tenant, BodyRule::none(),
+                   [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         auto encounter = ctx.store.get(tenant, kEncounters, request.param(QStringLiteral("id")));
         if (!encounter)
@@ -314,8 +321,10 @@ void registerEncounterRoutes(ServerContext& ctx)
             return Response::ofJson(ctx.store.insert(tenant, collection, std::move(doc)), 201);
         };
     };
-    ctx.router.post(QStringLiteral("/api/hms/clinical/notes"), Access::Tenant, addToEncounter(kNotes, "createdAt"));
-    ctx.router.post(QStringLiteral("/api/hms/clinical/vitals"), Access::Tenant, addToEncounter(kVitals, "recordedAt"));
+    ctx.router.post(QStringLiteral("/api/hms/clinical/notes"), Access::Tenant, BodyRule::record(kClinicalNoteMembers),
+                    addToEncounter(kNotes, "createdAt"));
+    ctx.router.post(QStringLiteral("/api/hms/clinical/vitals"), Access::Tenant, BodyRule::record(kVitalsMembers),
+                    addToEncounter(kVitals, "recordedAt"));
 }
 
 void registerHmsRoutes(ServerContext& ctx)

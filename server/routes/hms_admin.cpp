@@ -7,6 +7,7 @@
 // (409); department codes are unique (409). Doctors carry their department's name and code, departments
 // their head doctor's name and specialty, as they are when read.
 
+#include "records/hospital_desk_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/collection_routes.h"
@@ -39,7 +40,7 @@ std::optional<Response> refuseAmount(const json& doc, const char* key, const QSt
 void activeRoute(ServerContext& ctx, const QString& path, const QString& collection, std::optional<bool> to,
                  std::function<std::optional<Response>(const QString& tenant, const json& doc, bool next)> refuse = {})
 {
-    ctx.router.put(path, Access::Tenant, [&ctx, collection, to, refuse](Request& request) {
+    ctx.router.put(path, Access::Tenant, BodyRule::none(), [&ctx, collection, to, refuse](Request& request) {
         const QString tenant = request.tenantId();
         const QString id = request.param(QStringLiteral("id"));
         auto doc = ctx.store.get(tenant, collection, id);
@@ -81,6 +82,7 @@ std::optional<json> headedDepartment(ServerContext& ctx, const QString& tenant, 
 void registerDoctors(ServerContext& ctx)
 {
     CollectionOptions doctors = plainCollection(kDoctors);
+    doctors.members = kDoctorMembers;
     doctors.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
         if (textField(doc, "firstName").trimmed().isEmpty())
             return Response::error(400, QStringLiteral("First name is required"));
@@ -114,6 +116,7 @@ void registerDoctors(ServerContext& ctx)
 void registerDepartments(ServerContext& ctx)
 {
     CollectionOptions departments = plainCollection(kDepartments);
+    departments.members = kDepartmentMembers;
     departments.allowDelete = false;
     departments.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (textField(doc, "name").trimmed().isEmpty())
@@ -143,6 +146,7 @@ void registerDepartments(ServerContext& ctx)
 void registerServiceCharges(ServerContext& ctx)
 {
     CollectionOptions charges = plainCollection(kServiceCharges);
+    charges.members = kServiceChargeMembers;
     charges.allowDelete = false;
     charges.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
         if (textField(doc, "serviceName").trimmed().isEmpty())

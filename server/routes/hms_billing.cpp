@@ -2,6 +2,7 @@
 // against it (once: a paid invoice refuses another), each with its number.
 
 #include "core/server_clock.h"
+#include "records/hospital_desk_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/router.h"
@@ -75,7 +76,8 @@ QString nextNumber(ServerContext& ctx, const QString& tenant, const QString& col
 
 void registerBillingRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/hms/billing/generate-invoice"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/billing/generate-invoice"), Access::Tenant, BodyRule::record(kHospitalInvoiceMembers),
+                    [&ctx](Request& request) {
         auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("Invalid request body"));
@@ -123,7 +125,8 @@ void registerBillingRoutes(ServerContext& ctx)
         return Response::ofJson(out);
     });
 
-    ctx.router.post(QStringLiteral("/api/hms/payments"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/payments"), Access::Tenant, BodyRule::record(kHospitalPaymentMembers),
+                    [&ctx](Request& request) {
         static const QSet<QString> modes{"Cash", "Card", "UPI", "Insurance", "Bank Transfer"};
         auto body = request.jsonObject();
         if (!body)

@@ -3,6 +3,7 @@
 // own. The masters (roster, departments, tariff) are in hms_admin.cpp, the reports in hms_reports.cpp,
 // wards, beds and admissions in hms_wards.cpp, the lab panels in hms_lab_master.cpp.
 
+#include "records/hospital_desk_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/collection_routes.h"
@@ -53,6 +54,7 @@ void registerLabAndTariff(ServerContext& ctx)
         return Response::ofJson(out);
     });
     CollectionOptions tests = plainCollection(kLabTests);
+    tests.members = kLabTestMembers;
     tests.allowList = false;
     // A test is never removed: DELETE deactivates it, as past orders and printed reports still name it.
     tests.allowDelete = false;
@@ -73,6 +75,7 @@ void registerLabAndTariff(ServerContext& ctx)
 void registerInsurance(ServerContext& ctx)
 {
     CollectionOptions companies = plainCollection(kInsuranceCompanies);
+    companies.members = kInsuranceCompanyMembers;
     companies.validate = [](Request&, json& doc, const json*) -> std::optional<Response> {
         if (textField(doc, "name").trimmed().isEmpty() || textField(doc, "code").trimmed().isEmpty())
             return Response::error(400, QStringLiteral("Name and code are required"));
@@ -93,6 +96,7 @@ void registerInsurance(ServerContext& ctx)
     });
 
     CollectionOptions preAuths = plainCollection(QStringLiteral("hms_pre_auths"));
+    preAuths.members = kPreAuthMembers;
     // New requests and claims carry their patient (a claim: its invoice with the patient, and its company)
     // as they were when filed.
     preAuths.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
@@ -107,6 +111,7 @@ void registerInsurance(ServerContext& ctx)
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/pre-auth"), preAuths);
 
     CollectionOptions claims = plainCollection(QStringLiteral("hms_claims"));
+    claims.members = kClaimMembers;
     claims.validate = [&ctx](Request& request, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing) {
             const QString tenant = request.tenantId();
@@ -124,7 +129,8 @@ void registerInsurance(ServerContext& ctx)
     };
     addCollectionRoutes(ctx, QStringLiteral("/api/hms/insurance/claims"), claims);
 
-    // The decisions on a pre-authorisation and a claim's status: the given members merged in.
+    // The decisions on a pre-authorisation and a claim's status: the given members (those of the route's
+    // table) merged in.
     const auto decide = [&ctx](QString collection, QString status) {
         return [&ctx, collection, status](Request& request) {
             const QString tenant = request.tenantId();
@@ -140,11 +146,11 @@ void registerInsurance(ServerContext& ctx)
             return Response::ofJson(ctx.store.put(tenant, collection, id, *doc));
         };
     };
-    ctx.router.put(QStringLiteral("/api/hms/insurance/pre-auth/{id}/approve"), Access::Tenant,
+    ctx.router.put(QStringLiteral("/api/hms/insurance/pre-auth/{id}/approve"), Access::Tenant, BodyRule::record(kPreAuthDecisionMembers),
                    decide(QStringLiteral("hms_pre_auths"), QStringLiteral("Approved")));
-    ctx.router.put(QStringLiteral("/api/hms/insurance/pre-auth/{id}/deny"), Access::Tenant,
+    ctx.router.put(QStringLiteral("/api/hms/insurance/pre-auth/{id}/deny"), Access::Tenant, BodyRule::record(kPreAuthDecisionMembers),
                    decide(QStringLiteral("hms_pre_auths"), QStringLiteral("Denied")));
-    ctx.router.put(QStringLiteral("/api/hms/insurance/claims/{id}/status"), Access::Tenant,
+    ctx.router.put(QStringLiteral("/api/hms/insurance/claims/{id}/status"), Access::Tenant, BodyRule::record(kClaimStatusMembers),
                    decide(QStringLiteral("hms_claims"), {}));
 
 }

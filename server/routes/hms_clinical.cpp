@@ -2,6 +2,7 @@
 // its encounter newest first (the one the doctor desk reopens) and for its patient; finalizing marks a
 // draft ready for the pharmacy. Encounters, their notes and vital signs are in hms.cpp.
 
+#include "records/hospital_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -18,7 +19,8 @@ using namespace hms;
 
 void registerPrescriptionRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/hms/prescriptions"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/prescriptions"), Access::Tenant, BodyRule::record(kPrescriptionMembers),
+                    [&ctx](Request& request) {
         const auto body = request.jsonObject();
         const QString tenant = request.tenantId();
         if (!body)
@@ -46,7 +48,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
     ctx.router.get(QStringLiteral("/api/hms/prescriptions/patient/{id}"), Access::Tenant, [&ctx](Request& request) {
         return Response::ofJson(json(matching(ctx, request.tenantId(), kPrescriptions, "patientId", request.param(QStringLiteral("id")))));
     });
-    ctx.router.put(QStringLiteral("/api/hms/prescriptions/{id}/finalize"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/prescriptions/{id}/finalize"), Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         auto doc = ctx.store.get(tenant, kPrescriptions, request.param(QStringLiteral("id")));
         if (!doc)

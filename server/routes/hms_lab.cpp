@@ -5,6 +5,7 @@
 // test's "low - high" range as abnormal. Demo: one order in each stage.
 
 #include "core/server_clock.h"
+#include "records/hospital_desk_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/lab_values.h"
@@ -126,7 +127,8 @@ Response report(ServerContext& ctx, const QString& tenant, const json& order)
 
 void registerLabOrderRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/hms/lab/orders"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/lab/orders"), Access::Tenant, BodyRule::record(kLabOrderMembers),
+                    [&ctx](Request& request) {
         const auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("Invalid request body"));
@@ -164,7 +166,8 @@ void registerLabOrderRoutes(ServerContext& ctx)
     });
 
     // The specimen is collected once, while the order is "Pending".
-    ctx.router.put(QStringLiteral("/api/hms/lab/orders/{id}/collect-sample"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/lab/orders/{id}/collect-sample"), Access::Tenant, BodyRule::record(kSampleCollectionMembers),
+                   [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const auto body = request.jsonObject();
         if (!body || !isText(*body, "sampleCollectedAt") || !isText(*body, "sampleCollectedBy") || !isText(*body, "sampleType"))
@@ -184,7 +187,8 @@ void registerLabOrderRoutes(ServerContext& ctx)
 
     // A value of a result not yet verified; an order with its specimen moves to "Processing". A test whose
     // reference range is numeric takes a number (perhaps after "<" or ">"), as the client's entry checks.
-    ctx.router.put(QStringLiteral("/api/hms/lab/results/{id}"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/lab/results/{id}"), Access::Tenant, BodyRule::record(kLabResultMembers),
+                   [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const auto body = request.jsonObject();
         if (!body || !isText(*body, "resultValue") || textField(*body, "resultValue").trimmed().isEmpty())
@@ -218,7 +222,8 @@ void registerLabOrderRoutes(ServerContext& ctx)
     });
 
     // Verification of a result that has a value, by the name sent; the order is "Verified" once all are.
-    ctx.router.put(QStringLiteral("/api/hms/lab/results/{id}/verify"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/lab/results/{id}/verify"), Access::Tenant, BodyRule::record(kLabVerificationMembers),
+                   [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const auto body = request.jsonObject();
         if (!body || !isText(*body, "verifiedBy") || textField(*body, "verifiedBy").trimmed().isEmpty())

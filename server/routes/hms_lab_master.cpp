@@ -2,6 +2,7 @@
 // keeps the ids of its tests (`testIds`) and is answered with those tests as they stand now (`tests`),
 // leaving out tests that have since been deactivated. Also the demo catalogue of tests and panels.
 
+#include "records/hospital_desk_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/collection_routes.h"
@@ -41,6 +42,7 @@ std::optional<Response> checkPanel(Request&, json& doc, const json* existing)
 void registerLabMasterRoutes(ServerContext& ctx)
 {
     CollectionOptions panels = plainCollection(kPanels);
+    panels.members = kLabPanelMembers;
     panels.validate = checkPanel;
     panels.present = [&ctx](const Request& request, const json& doc) {
         json out = doc;

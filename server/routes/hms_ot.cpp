@@ -5,6 +5,7 @@
 
 #include "core/server_clock.h"
 #include "core/tenant_clock.h"
+#include "records/hospital_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/route_family.h"
@@ -46,7 +47,8 @@ void registerTheatreRoutes(ServerContext& ctx)
             out.push_back(presentSurgery(ctx, tenant, std::move(s)));
         return Response::ofJson(out);
     });
-    ctx.router.post(QStringLiteral("/api/hms/ot/surgeries"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/ot/surgeries"), Access::Tenant, BodyRule::record(kSurgeryMembers),
+                    [&ctx](Request& request) {
         const auto body = request.jsonObject();
         const QString tenant = request.tenantId();
         if (!body)
@@ -70,7 +72,8 @@ void registerTheatreRoutes(ServerContext& ctx)
                  {"status", "Scheduled"}};
         return Response::ofJson(presentSurgery(ctx, tenant, ctx.store.insert(tenant, kSurgeries, std::move(doc))), 201);
     });
-    ctx.router.put(QStringLiteral("/api/hms/ot/surgeries/{id}/status"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/ot/surgeries/{id}/status"), Access::Tenant, BodyRule::record(kSurgeryStatusMembers),
+                   [&ctx](Request& request) {
         static const QSet<QString> statuses{QStringLiteral("Scheduled"), QStringLiteral("InProgress"), QStringLiteral("Completed"),
                                             QStringLiteral("Cancelled")};
         const auto body = request.jsonObject();

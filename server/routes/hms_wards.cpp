@@ -5,6 +5,7 @@
 // transfer or a discharge goes to "Cleaning". Admit, transfer and discharge answer the whole admission,
 // with its patient, bed and doctor.
 
+#include "records/hospital_records.h"
 #include "routes/hms_shared.h"
 
 #include "core/collection_routes.h"
@@ -191,6 +192,7 @@ Response discharge(ServerContext& ctx, Request& request)
 void registerWardRoutes(ServerContext& ctx)
 {
     CollectionOptions wards = plainCollection(kWards);
+    wards.members = kWardMembers;
     wards.allowDelete = false;
     wards.validate = [](Request&, json& doc, const json* existing) -> std::optional<Response> {
         if (!existing) {
@@ -222,7 +224,8 @@ void registerWardRoutes(ServerContext& ctx)
         });
     });
 
-    ctx.router.post(QStringLiteral("/api/hms/wards/{id}/beds"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/hms/wards/{id}/beds"), Access::Tenant, BodyRule::record(kBedMembers),
+                    [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const QString wardId = request.param(QStringLiteral("id"));
         auto body = request.jsonObject();
@@ -247,7 +250,7 @@ void registerWardRoutes(ServerContext& ctx)
     });
 
     // A bed's number, rent or status; the other members stay as they are.
-    ctx.router.put(QStringLiteral("/api/hms/beds/{id}"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/hms/beds/{id}"), Access::Tenant, BodyRule::record(kBedEditMembers), [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         auto body = request.jsonObject();
         if (!body)
@@ -279,11 +282,11 @@ void registerWardRoutes(ServerContext& ctx)
         });
     });
 
-    ctx.router.post(QStringLiteral("/api/hms/adt/admit"), Access::Tenant,
+    ctx.router.post(QStringLiteral("/api/hms/adt/admit"), Access::Tenant, BodyRule::record(kAdmitMembers),
                     [&ctx](Request& request) { return ctx.store.transaction([&] { return admit(ctx, request); }); });
-    ctx.router.post(QStringLiteral("/api/hms/adt/transfer"), Access::Tenant,
+    ctx.router.post(QStringLiteral("/api/hms/adt/transfer"), Access::Tenant, BodyRule::record(kTransferMembers),
                     [&ctx](Request& request) { return ctx.store.transaction([&] { return transfer(ctx, request); }); });
-    ctx.router.post(QStringLiteral("/api/hms/adt/discharge"), Access::Tenant,
+    ctx.router.post(QStringLiteral("/api/hms/adt/discharge"), Access::Tenant, BodyRule::record(kDischargeMembers),
                     [&ctx](Request& request) { return ctx.store.transaction([&] { return discharge(ctx, request); }); });
 }
 

@@ -155,10 +155,15 @@ private Q_SLOTS:
         QCOMPARE(preAuths->cell(pending, 6).text, QStringLiteral("Processed"));
 
         // A request written "pending" is listed under "Pending", but only "Pending" exactly offers "Decide".
+        // The stand-in writes a request's status itself: the list comes once with one written so.
         const auto lower = rig.post(QStringLiteral("/api/hms/insurance/pre-auth"),
                                     {{"patientId", "pat-2"}, {"insuranceCompanyId", "x"}, {"requestedAmount", 500}, {"notes", ""}});
-        rig.server.sendJson("PUT", QStringLiteral("/api/hms/insurance/pre-auth/") + QString::fromStdString(lower["id"].get<std::string>()),
-                            {{"status", "pending"}}, rig.token);
+        nlohmann::ordered_json requests = rig.get(QStringLiteral("/api/hms/insurance/pre-auth"));
+        for (nlohmann::ordered_json& p : requests)
+            if (p.value("id", "") == lower.value("id", ""))
+                p["status"] = "pending";
+        QVERIFY(rig.server.addFault(ServerFault::answer(QStringLiteral("/api/hms/insurance/pre-auth"), 200,
+                                                        QByteArray::fromStdString(requests.dump()), QStringLiteral("GET"))));
         screen.findChild<FilterChips*>(QStringLiteral("preAuthFilter"))->chip(QStringLiteral("Pending"))->click();
         screen.loadCurrentTab();
         QVERIFY(settleNetwork());
