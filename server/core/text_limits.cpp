@@ -29,16 +29,4 @@ bool longerThan(const std::string& text, qsizetype limit)
     return false;
 }
 
-std::optional<QString> textPastItsLimit(const json& record, std::span<const TextLimit> limits)
-{
-    if (!record.is_object())
-        return std::nullopt;
-    for (const TextLimit& limit : limits) {
-        const auto it = record.find(limit.member);
-        if (it != record.end() && it->is_string() && longerThan(it->get_ref<const std::string&>(), limit.limit))
-            return pastItsLimit(limit.member, limit.limit);
-    }
-    return std::nullopt;
-}
-
 }  // namespace kelvora::server

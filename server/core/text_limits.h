@@ -3,23 +3,16 @@
 // How long the texts of a stored record may be. A route that stores what a user typed holds each text
 // to what the client's form lets a user type, so that one request cannot make the server hold, store
 // and then send with every list megabytes of a name. The records the client creates and edits have their
-// members' limits in the tables of server/records/ (core/record_shape.h); the store's settings have a table of their own.
+// members' limits in the tables of server/records/ (core/record_shape.h).
 
 #include "core/http.h"
 
-#include <optional>
-#include <span>
 #include <string>
 
 namespace kelvora::server {
 
 // A one-line field of the client's forms takes at most this many characters.
 inline constexpr qsizetype kTypedTextLimit = 32767;
-
-struct TextLimit {
-    const char* member;
-    qsizetype limit;  // characters, as the client counts them (UTF-16 units)
-};
 
 // 32767 as the messages write it: "32,767".
 QString characters(qsizetype count);
@@ -30,9 +23,5 @@ bool longerThan(const std::string& text, qsizetype limit);
 
 // "<member> must be at most 32,767 characters".
 QString pastItsLimit(const char* member, qsizetype limit);
-
-// The refusal (as pastItsLimit words it) for the first text member of `record` past its limit;
-// none when all are within.
-std::optional<QString> textPastItsLimit(const json& record, std::span<const TextLimit> limits);
 
 }  // namespace kelvora::server

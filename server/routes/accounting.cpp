@@ -32,6 +32,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/books_records.h"
 
 #include <QDateTime>
 
@@ -484,7 +485,7 @@ Response ledger(ServerContext& ctx, Request& request)
 void registerAccountingRoutes(ServerContext& ctx)
 {
     const QString base = QStringLiteral("/api/v1/accounting");
-    ctx.router.post(base + "/seed-accounts", Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(base + "/seed-accounts", Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         seedChart(ctx, request.tenantId());
         return Response::message("Accounts seeded");
     });
@@ -494,7 +495,7 @@ void registerAccountingRoutes(ServerContext& ctx)
             list.push_back(std::move(account));
         return Response::ofJson(list);
     });
-    ctx.router.post(base + "/accounts", Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(base + "/accounts", Access::Tenant, BodyRule::record(kAccountMembers), [&ctx](Request& request) {
         const std::optional<json> body = request.jsonObject();
         if (!body)
             return Response::error(400, "Request body must be a JSON object");
@@ -516,9 +517,9 @@ void registerAccountingRoutes(ServerContext& ctx)
             return Response::ofJson(ctx.store.insert(tenant, kAccounts, std::move(account)), 201);
         });
     });
-    ctx.router.post(base + "/journal-entries", Access::Tenant,
+    ctx.router.post(base + "/journal-entries", Access::Tenant, BodyRule::record(kJournalEntryMembers),
                     [&ctx](Request& request) { return createEntry(ctx, request); });
-    ctx.router.post(base + "/journal-entries/{id}/reverse", Access::Tenant,
+    ctx.router.post(base + "/journal-entries/{id}/reverse", Access::Tenant, BodyRule::none(),
                     [&ctx](Request& request) { return reverseEntry(ctx, request); });
     ctx.router.get(base + "/daybook", Access::Tenant, [&ctx](Request& request) {
         const QDate day = localDay(request.queryValue("date"));

@@ -26,6 +26,7 @@
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
+#include "records/books_records.h"
 
 #include <QDateTime>
 
@@ -237,8 +238,9 @@ void registerAdvancedRoutes(ServerContext& ctx)
             list.push_back(std::move(asset));
         return Response::ofJson(list);
     });
-    ctx.router.post(base + "/fixed-assets", Access::Tenant, [&ctx](Request& r) { return createAsset(ctx, r); });
-    ctx.router.post(base + "/fixed-assets/{id}/depreciate", Access::Tenant,
+    ctx.router.post(base + "/fixed-assets", Access::Tenant, BodyRule::record(kFixedAssetMembers),
+                    [&ctx](Request& r) { return createAsset(ctx, r); });
+    ctx.router.post(base + "/fixed-assets/{id}/depreciate", Access::Tenant, BodyRule::none(),
                     [&ctx](Request& r) { return depreciate(ctx, r); });
     ctx.router.get(base + "/aging/receivable", Access::Tenant, [&ctx](Request& r) { return receivableAging(ctx, r); });
     ctx.router.get(base + "/aging/payable", Access::Tenant, [&ctx](Request& r) { return payableAging(ctx, r); });

@@ -15,6 +15,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/books_records.h"
 
 #include <QDateTime>
 
@@ -131,15 +132,18 @@ Response createExpense(ServerContext& ctx, Request& request)
 void registerExpenseRoutes(ServerContext& ctx)
 {
     const QString base = QStringLiteral("/api/v1/accounting");
-    ctx.router.post(base + "/contra", Access::Tenant, [&ctx](Request& r) { return createContra(ctx, r); });
+    ctx.router.post(base + "/contra", Access::Tenant, BodyRule::record(kContraMembers),
+                    [&ctx](Request& r) { return createContra(ctx, r); });
     ctx.router.get(base + "/expense-categories", Access::Tenant, [&ctx](Request& request) {
         json list = json::array();
         for (json& category : ctx.store.list(request.tenantId(), kCategories).items)
             list.push_back(std::move(category));
         return Response::ofJson(list);
     });
-    ctx.router.post(base + "/expense-categories", Access::Tenant, [&ctx](Request& r) { return createCategory(ctx, r); });
-    ctx.router.post(base + "/expenses", Access::Tenant, [&ctx](Request& r) { return createExpense(ctx, r); });
+    ctx.router.post(base + "/expense-categories", Access::Tenant, BodyRule::record(kExpenseCategoryMembers),
+                    [&ctx](Request& r) { return createCategory(ctx, r); });
+    ctx.router.post(base + "/expenses", Access::Tenant, BodyRule::record(kExpenseMembers),
+                    [&ctx](Request& r) { return createExpense(ctx, r); });
 }
 
 // Two categories for the demo tenant's starting chart (seeded by the books' family, named before this one).

@@ -14,6 +14,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/store_records.h"
 
 #include <QDateTime>
 
@@ -327,15 +328,17 @@ void registerAuthRoutes(ServerContext& ctx)
     auto bind = [&ctx](Response (*handler)(ServerContext&, Request&)) {
         return [&ctx, handler](Request& request) { return handler(ctx, request); };
     };
-    Router& router = ctx.router;
-    router.post(QStringLiteral("/api/auth/login"), Access::Public, bind(login));
-    router.post(QStringLiteral("/api/auth/refresh"), Access::Public, bind(refresh));
-    router.post(QStringLiteral("/api/auth/signup"), Access::Public, bind(signup));
-    router.post(QStringLiteral("/api/auth/verify-signup-otp"), Access::Public, bind(verifySignupOtp));
-    router.post(QStringLiteral("/api/auth/resend-signup-otp"), Access::Public, bind(resendSignupOtp));
-    router.post(QStringLiteral("/api/auth/forgot-password"), Access::Public, bind(forgotPassword));
-    router.post(QStringLiteral("/api/auth/reset-password"), Access::Public, bind(resetPassword));
-    router.post(QStringLiteral("/api/auth/change-password"), Access::Tenant, bind(changePassword));
+    const auto post = [&ctx](const char* path, Access access, RecordShape members, auto handler) {
+        ctx.router.post(QString::fromLatin1(path), access, BodyRule::record(members), std::move(handler));
+    };
+    post("/api/auth/login", Access::Public, kSignInMembers, bind(login));
+    post("/api/auth/refresh", Access::Public, kTokenRefreshMembers, bind(refresh));
+    post("/api/auth/signup", Access::Public, kSignUpMembers, bind(signup));
+    post("/api/auth/verify-signup-otp", Access::Public, kSignUpCodeMembers, bind(verifySignupOtp));
+    post("/api/auth/resend-signup-otp", Access::Public, kAddressMembers, bind(resendSignupOtp));
+    post("/api/auth/forgot-password", Access::Public, kAddressMembers, bind(forgotPassword));
+    post("/api/auth/reset-password", Access::Public, kPasswordResetMembers, bind(resetPassword));
+    post("/api/auth/change-password", Access::Tenant, kPasswordChangeMembers, bind(changePassword));
 }
 
 }  // namespace

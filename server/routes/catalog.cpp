@@ -26,6 +26,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/store_records.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -42,8 +43,7 @@ const QString kCatalogItems = QStringLiteral("catalogItems");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kOrders = QStringLiteral("customerOrders");
 
-// What one order placed without a token may hold.
-constexpr qint64 kOrderBodyLimit = 64 * 1024;
+// What one order placed without a token may hold (its body: kPublicOrderBodyLimit).
 constexpr int kMaxNameLength = 100;
 constexpr int kMaxPhoneLength = 20;
 constexpr int kMaxNotesLength = 500;
@@ -160,7 +160,7 @@ void registerCatalogRoutes(ServerContext& ctx)
             list.push_back(presentCatalog(doc));
         return Response::ofJson(list);
     });
-    router.post(QStringLiteral("/api/v1/catalogs"), Access::Tenant, [&ctx](Request& request) {
+    router.post(QStringLiteral("/api/v1/catalogs"), Access::Tenant, BodyRule::record(kCatalogMembers), [&ctx](Request& request) {
         const auto body = request.jsonObject();
         const QString name = body ? textField(*body, "name").trimmed() : QString();
         if (name.isEmpty())
@@ -186,7 +186,7 @@ void registerCatalogRoutes(ServerContext& ctx)
             list.push_back(std::move(line));
         return Response::ofJson(list);
     });
-    router.post(QStringLiteral("/api/v1/catalogs/{id}/items"), Access::Tenant, [&ctx](Request& request) {
+    router.post(QStringLiteral("/api/v1/catalogs/{id}/items"), Access::Tenant, BodyRule::record(kCatalogItemMembers), [&ctx](Request& request) {
         if (!catalogOf(ctx, request))
             return Response::error(404, QStringLiteral("Catalog not found"));
         const auto body = request.jsonObject();
@@ -206,7 +206,7 @@ void registerCatalogRoutes(ServerContext& ctx)
         ctx.store.remove(request.tenantId(), kCatalogItems, request.param(QStringLiteral("itemId")));
         return Response::empty(204);
     });
-    router.post(QStringLiteral("/api/v1/catalogs/{id}/items/bulk"), Access::Tenant, [&ctx](Request& request) {
+    router.post(QStringLiteral("/api/v1/catalogs/{id}/items/bulk"), Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         if (!catalogOf(ctx, request))
             return Response::error(404, QStringLiteral("Catalog not found"));
         const QString filter = request.queryValue(QStringLiteral("filter"));
@@ -238,7 +238,7 @@ void registerCatalogRoutes(ServerContext& ctx)
                     list.push_back(std::move(line));
         return Response::ofJson(list);
     });
-    router.post(QStringLiteral("/api/v1/public/catalog/{slug}/order"), Access::Public, [&ctx](Request& request) {
+    router.post(QStringLiteral("/api/v1/public/catalog/{slug}/order"), Access::Public, BodyRule::record(kCustomerOrderMembers), [&ctx](Request& request) {
         const QString tenant = request.param(QStringLiteral("slug")).toLower();
         if (!ctx.accounts.tenant(tenant))
             return Response::error(404, QStringLiteral("Store not found"));
@@ -307,7 +307,7 @@ void registerCatalogRoutes(ServerContext& ctx)
                    {"items", std::move(lines)}};
         json stored = ctx.store.insert(tenant, kOrders, std::move(order));
         return Response::ofJson(json{{"id", stored["id"]}, {"status", 0}}, 201);
-    }, kOrderBodyLimit);
+    }, kPublicOrderBodyLimit);
 
     router.get(QStringLiteral("/api/v1/orders"), Access::Tenant, [&ctx](Request& request) {
         ListQuery query;
@@ -324,7 +324,7 @@ void registerCatalogRoutes(ServerContext& ctx)
             return Response::error(404, QStringLiteral("Order not found"));
         return Response::ofJson(*order);
     });
-    router.put(QStringLiteral("/api/v1/orders/{id}/status"), Access::Tenant, [&ctx](Request& request) {
+    router.put(QStringLiteral("/api/v1/orders/{id}/status"), Access::Tenant, BodyRule::value(MemberKind::Whole), [&ctx](Request& request) {
         bool ok = false;
         const int status = QString::fromUtf8(request.body).trimmed().toInt(&ok);
         if (!ok || status < 0 || status > 3)

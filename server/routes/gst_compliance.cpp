@@ -12,6 +12,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/store_records.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -310,19 +311,23 @@ void registerGstComplianceRoutes(ServerContext& ctx)
     router.get(QStringLiteral("/api/einvoice/settings"), Access::Tenant, [&ctx](Request& request) {
         return Response::ofJson(shownSettings(settingsOf(ctx, request.tenantId(), kEinvoiceId)));
     });
-    router.put(QStringLiteral("/api/einvoice/settings"), Access::Admin, bind(putEinvoice));
-    router.post(QStringLiteral("/api/einvoice/test-connection"), Access::Tenant, bind(testConnection));
+    router.put(QStringLiteral("/api/einvoice/settings"), Access::Admin, BodyRule::record(kEinvoiceSettingsMembers),
+               bind(putEinvoice));
+    router.post(QStringLiteral("/api/einvoice/test-connection"), Access::Tenant, BodyRule::none(), bind(testConnection));
     router.get(QStringLiteral("/api/ewaybill/settings"), Access::Tenant, [&ctx](Request& request) {
         return Response::ofJson(shownSettings(settingsOf(ctx, request.tenantId(), kEwaybillId)));
     });
-    router.put(QStringLiteral("/api/ewaybill/settings"), Access::Admin, bind(putEwaybill));
+    router.put(QStringLiteral("/api/ewaybill/settings"), Access::Admin, BodyRule::record(kEwaybillSettingsMembers),
+               bind(putEwaybill));
     router.get(QStringLiteral("/api/gst/gstr1/preview"), Access::Tenant, bind(gstr1Preview));
     router.get(QStringLiteral("/api/gst/gstr1/export"), Access::Tenant, bind(gstr1Export));
     router.get(QStringLiteral("/api/gst/usage"), Access::Tenant, bind(usage));
-    router.post(QStringLiteral("/api/einvoice/{id}/generate"), Access::Tenant, bind(generateIrn));
-    router.post(QStringLiteral("/api/einvoice/{id}/cancel"), Access::Tenant, bind(cancelIrn));
-    router.post(QStringLiteral("/api/einvoice/{id}/pdf"), Access::Tenant, bind(einvoicePdf));
-    router.post(QStringLiteral("/api/einvoice/{id}/ewaybill"), Access::Tenant, bind(ewaybillByIrn));
+    router.post(QStringLiteral("/api/einvoice/{id}/generate"), Access::Tenant, BodyRule::none(), bind(generateIrn));
+    router.post(QStringLiteral("/api/einvoice/{id}/cancel"), Access::Tenant, BodyRule::record(kIrnCancelMembers),
+                bind(cancelIrn));
+    router.post(QStringLiteral("/api/einvoice/{id}/pdf"), Access::Tenant, BodyRule::none(), bind(einvoicePdf));
+    router.post(QStringLiteral("/api/einvoice/{id}/ewaybill"), Access::Tenant, BodyRule::record(kEwaybillTransportMembers),
+                bind(ewaybillByIrn));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/store_records.h"
 
 #include <QDateTime>
 #include <QVersionNumber>
@@ -15,7 +16,7 @@ namespace {
 
 void registerHeartbeatRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/heartbeat"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/heartbeat"), Access::Tenant, BodyRule::record(kHeartbeatMembers), [&ctx](Request& request) {
         const auto body = request.jsonObject();
         const QString appVersion = body ? textField(*body, "appVersion") : QString();
         const auto running = QVersionNumber::fromString(appVersion);
@@ -26,7 +27,7 @@ void registerHeartbeatRoutes(ServerContext& ctx)
                                      {"latestVersion", toStd(ctx.latestAppVersion)},
                                      {"serverTime", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}});
     });
-    ctx.router.add(QStringLiteral("HEAD"), QStringLiteral("/api/heartbeat"), Access::Public,
+    ctx.router.add(QStringLiteral("HEAD"), QStringLiteral("/api/heartbeat"), Access::Public, BodyRule::none(),
                    [](Request&) { return Response::empty(200); });
 }
 

@@ -139,7 +139,7 @@ void registerNotificationRoutes(ServerContext& ctx)
 {
     ctx.router.get(QStringLiteral("/api/notifications"), Access::Tenant,
                    [&ctx](Request& request) { return listNotifications(ctx, request); });
-    ctx.router.put(QStringLiteral("/api/notifications/read-all"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/notifications/read-all"), Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         ctx.store.transaction([&] {
             for (const json& alert : alertsOf(ctx, tenant))
@@ -148,7 +148,7 @@ void registerNotificationRoutes(ServerContext& ctx)
         });
         return Response::message(QStringLiteral("All notifications marked as read"));
     });
-    ctx.router.put(QStringLiteral("/api/notifications/{id}/read"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/notifications/{id}/read"), Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         const QString id = request.param(QStringLiteral("id"));
         if (!exists(ctx, request.tenantId(), id))
             return Response::error(404, QStringLiteral("Notification not found"));

@@ -1,20 +1,17 @@
 // The store's settings: GET /api/store-settings and PUT /api/store-settings. PUT replaces the whole
 // record: a member the client leaves out is gone afterwards (the client leaves out the logo, signature,
 // invoice prefix and sequence start when it has none). Everybody signed in reads them (they are printed
-// on every invoice); only an administrator changes them. Each text member has the length a store needs
-// (kMemberLimits); a longer one is refused with 400 naming it, so a save never makes the server hold,
-// log and send back megabytes of an address.
+// on every invoice); only an administrator changes them. The body is held to the settings' table
+// (kStoreSettingsMembers, records/store_records.h): each text to the length a store needs, refused with
+// 400 naming it, and what the settings do not know dropped, so a save never makes the server hold, log
+// and send back megabytes of an address.
 
 #include "auth/account_store.h"
 #include "core/document_store.h"
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
-#include "core/text_limits.h"
-
-#include <optional>
-#include <string>
-#include <utility>
+#include "records/store_records.h"
 
 namespace kelvora::server {
 
@@ -23,23 +20,11 @@ namespace {
 const QString kCollection = QStringLiteral("settings");
 const QString kStoreId = QStringLiteral("store");
 
-// The members a client may set; anything else in a PUT body is ignored (and, as in every request, the
-// body is refused before it is built when it holds more values than any record: kRequestJsonLimits).
+// The texts every save stores ("" when one is not a text), and those it stores only when given as texts.
 const char* const kTextMembers[] = {"name", "email", "phone", "address", "gstNumber", "licenseNumber",
                                     "foodLicenceNumber", "termsAndConditions", "state", "stateCode"};
 const char* const kOptionalTextMembers[] = {"storeLogo", "storeSignature", "storeSignatureType",
                                             "storeSignatureText", "invoicePrefix"};
-
-// The most characters of each text member. The logo and the signature are pictures as base64: 4 MiB of
-// text is a picture of 3 MB, far more than a logo printed on a bill needs.
-constexpr qsizetype kPictureLimit = qsizetype(4) << 20;
-const TextLimit kMemberLimits[] = {
-    {"name", 200},          {"email", 254},           {"phone", 50},
-    {"address", 1000},      {"gstNumber", 20},         {"licenseNumber", 100},
-    {"foodLicenceNumber", 100}, {"termsAndConditions", 4000}, {"state", 100},
-    {"stateCode", 10},      {"storeLogo", kPictureLimit}, {"storeSignature", kPictureLimit},
-    {"storeSignatureType", 20}, {"storeSignatureText", 200}, {"invoicePrefix", 20},
-};
 
 json defaultSettings(ServerContext& ctx, const QString& tenantId)
 {
@@ -80,8 +65,6 @@ Response putSettings(ServerContext& ctx, Request& request)
     const json* body = &read;
     if (textField(*body, "name").trimmed().isEmpty())
         return Response::error(400, QStringLiteral("Pharmacy name is required"));
-    if (const auto why = textPastItsLimit(*body, kMemberLimits))
-        return Response::error(400, *why);
 
     json doc = json::object();
     for (const char* key : kTextMembers)
@@ -110,7 +93,7 @@ void registerStoreSettingsRoutes(ServerContext& ctx)
     ctx.router.get(QStringLiteral("/api/store-settings"), Access::Tenant,
                    [&ctx](Request& request) { return getSettings(ctx, request); });
     // The logo travels inside the settings, as the picked file's base64.
-    ctx.router.put(QStringLiteral("/api/store-settings"), Access::Admin,
+    ctx.router.put(QStringLiteral("/api/store-settings"), Access::Admin, BodyRule::record(kStoreSettingsMembers),
                    [&ctx](Request& request) { return putSettings(ctx, request); }, kUploadBodyLimit);
 }
 

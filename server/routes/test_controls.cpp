@@ -24,6 +24,7 @@
 #include "core/router.h"
 #include "core/server_clock.h"
 #include "core/server_context.h"
+#include "records/store_records.h"
 #include "testing/test_controls.h"
 
 namespace kelvora::server {
@@ -60,7 +61,7 @@ void registerTestControlRoutes(ServerContext& ctx)
         return;
     TestControls& controls = *ctx.controls;
     Router& router = ctx.router;
-    router.post(QStringLiteral("/__test/faults"), Access::Public,
+    router.post(QStringLiteral("/__test/faults"), Access::Public, BodyRule::record(kFaultMembers),
                 [&controls](Request& request) { return addFault(controls, request); });
     router.get(QStringLiteral("/__test/faults"), Access::Public,
                [&controls](Request&) { return Response::ofJson(json{{"faults", controls.faultsJson()}}); });
@@ -92,7 +93,7 @@ void registerTestControlRoutes(ServerContext& ctx)
         controls.clearRequests();
         return Response::message(QStringLiteral("Requests forgotten"));
     });
-    router.put(QStringLiteral("/__test/latest-version"), Access::Public, [&ctx](Request& request) {
+    router.put(QStringLiteral("/__test/latest-version"), Access::Public, BodyRule::record(kLatestVersionMembers), [&ctx](Request& request) {
         const auto body = request.jsonObject();
         const QString version = body ? textField(*body, "version") : QString();
         if (version.isEmpty())
@@ -125,7 +126,7 @@ void registerTestControlRoutes(ServerContext& ctx)
         response.stream = std::move(body);
         return response;
     });
-    router.put(QStringLiteral("/__test/clock"), Access::Public, [](Request& request) {
+    router.put(QStringLiteral("/__test/clock"), Access::Public, BodyRule::record(kTestClockMembers), [](Request& request) {
         const auto body = request.jsonObject();
         const QDateTime moment = body ? QDateTime::fromString(textField(*body, "now"), Qt::ISODateWithMs) : QDateTime();
         if (!moment.isValid())
@@ -137,7 +138,7 @@ void registerTestControlRoutes(ServerContext& ctx)
         setServerClockOffsetMs(0);
         return Response::message(QStringLiteral("Clock reset"));
     });
-    router.post(QStringLiteral("/__test/reset"), Access::Public, [&controls, &ctx](Request&) {
+    router.post(QStringLiteral("/__test/reset"), Access::Public, BodyRule::none(), [&controls, &ctx](Request&) {
         ctx.throttles.clear();
         controls.clearFaults();
         controls.clearRequests();

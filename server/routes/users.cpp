@@ -7,6 +7,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/store_records.h"
 
 #include <stdexcept>
 
@@ -125,10 +126,11 @@ void registerUserRoutes(ServerContext& ctx)
     };
     auto& router = ctx.router;
     router.get(QStringLiteral("/api/users"), Access::Tenant, bind(listUsers));
-    router.post(QStringLiteral("/api/users"), Access::Admin, bind(createUser));
-    router.put(QStringLiteral("/api/users/{id}"), Access::Admin, bind(updateUser));
+    router.post(QStringLiteral("/api/users"), Access::Admin, BodyRule::record(kUserMembers), bind(createUser));
+    router.put(QStringLiteral("/api/users/{id}"), Access::Admin, BodyRule::record(kUserMembers), bind(updateUser));
     router.del(QStringLiteral("/api/users/{id}"), Access::Admin, bind(deleteUser));
-    router.post(QStringLiteral("/api/users/{id}/reset-password"), Access::Admin, bind(resetPassword));
+    router.post(QStringLiteral("/api/users/{id}/reset-password"), Access::Admin, BodyRule::record(kUserPasswordMembers),
+                bind(resetPassword));
 }
 
 }  // namespace
