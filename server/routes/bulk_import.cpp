@@ -245,7 +245,8 @@ void registerImportRoutes(ServerContext& ctx)
         return workbookReply(type, headings, {});
     });
 
-    ctx.router.post(QStringLiteral("/api/import/bulk"), Access::Tenant, [&ctx](Request& request) {
+    // The sheet is the part `file`; its cells are held to their records' tables as they are read.
+    ctx.router.post(QStringLiteral("/api/import/bulk"), Access::Tenant, BodyRule::upload(), [&ctx](Request& request) {
         const QString type = request.queryValue(QStringLiteral("type"));
         if (columnsOf(type).empty())
             return Response::error(400, QStringLiteral("Unknown import type"));

@@ -36,6 +36,8 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/purchase_records.h"
+#include "records/sales_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
@@ -699,7 +701,7 @@ void registerChallanRoutes(ServerContext& ctx)
                                      {"pageSize", pageSize}, {"totalPages", (found.total + pageSize - 1) / pageSize}});
     });
 
-    r.post(QStringLiteral("/api/challan"), Access::Tenant, [&ctx](Request& request) {
+    r.post(QStringLiteral("/api/challan"), Access::Tenant, BodyRule::record(kOutgoingChallanMembers), [&ctx](Request& request) {
         const auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
@@ -722,7 +724,7 @@ void registerChallanRoutes(ServerContext& ctx)
         return Response::ofJson(*doc);
     });
 
-    r.put(QStringLiteral("/api/challan/{id}"), Access::Tenant, [&ctx](Request& request) {
+    r.put(QStringLiteral("/api/challan/{id}"), Access::Tenant, BodyRule::record(kOutgoingChallanMembers), [&ctx](Request& request) {
         auto doc = ctx.store.get(request.tenantId(), kChallans, request.param(QStringLiteral("id")));
         if (!doc || isIncoming(*doc))
             return Response::error(404, QStringLiteral("Challan not found"));
@@ -736,7 +738,7 @@ void registerChallanRoutes(ServerContext& ctx)
         return Response::ofJson(ctx.store.put(request.tenantId(), kChallans, textField(*doc, "id"), *doc));
     });
 
-    r.add(QStringLiteral("PATCH"), QStringLiteral("/api/challan/{id}/cancel"), Access::Tenant, [&ctx](Request& request) {
+    r.patch(QStringLiteral("/api/challan/{id}/cancel"), Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         auto doc = ctx.store.get(request.tenantId(), kChallans, request.param(QStringLiteral("id")));
         if (!doc || isIncoming(*doc))
             return Response::error(404, QStringLiteral("Challan not found"));
@@ -772,7 +774,7 @@ void registerChallanRoutes(ServerContext& ctx)
         return onIncoming(ctx, request, [](json doc) { return Response::ofJson(doc); });
     });
 
-    r.put(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, [&ctx](Request& request) {
+    r.put(QStringLiteral("/api/challan/incoming/{id}"), Access::Tenant, BodyRule::record(kIncomingChallanMembers), [&ctx](Request& request) {
         return onIncomingWithBody(ctx, request, [&](json doc, const json& body) {
             return updateIncoming(ctx, request.tenantId(), std::move(doc), body);
         });
@@ -782,13 +784,14 @@ void registerChallanRoutes(ServerContext& ctx)
         return onIncoming(ctx, request, [&](json doc) { return deleteIncoming(ctx, request.tenantId(), doc); });
     });
 
-    r.post(QStringLiteral("/api/challan/incoming/{id}/reconcile"), Access::Tenant, [&ctx](Request& request) {
+    r.post(QStringLiteral("/api/challan/incoming/{id}/reconcile"), Access::Tenant, BodyRule::record(kChallanReconciliationMembers),
+           [&ctx](Request& request) {
         return onIncomingWithBody(ctx, request, [&](json doc, const json& body) {
             return reconcile(ctx, request.tenantId(), std::move(doc), body);
         });
     });
 
-    r.post(QStringLiteral("/api/challan/incoming/{id}/unreconcile"), Access::Tenant, [&ctx](Request& request) {
+    r.post(QStringLiteral("/api/challan/incoming/{id}/unreconcile"), Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
         return onIncoming(ctx, request, [&](json doc) { return unreconcile(ctx, request.tenantId(), std::move(doc)); });
     });
 }

@@ -17,6 +17,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/purchase_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/note_requests.h"
 #include "routes/returns_shared.h"
@@ -242,7 +243,7 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
 
 void registerDebitNoteRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/debitnote"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/debitnote"), Access::Tenant, BodyRule::record(kDebitNoteMembers), [&ctx](Request& request) {
         const auto body = request.jsonObject();
         return recordDebitNote(ctx, request.tenantId(), body ? &*body : nullptr);
     });

@@ -14,6 +14,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/sales_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
@@ -450,7 +451,7 @@ void addDemoInvoices(ServerContext& ctx, const QString& tenant);
 
 void registerInvoiceRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/invoice"), Access::Tenant,
+    ctx.router.post(QStringLiteral("/api/invoice"), Access::Tenant, BodyRule::record(kSaleMembers),
                     [&ctx](Request& request) { return createInvoice(ctx, request); });
     ctx.router.get(QStringLiteral("/api/invoice"), Access::Tenant,
                    [&ctx](Request& request) { return listInvoices(ctx, request); });
@@ -469,7 +470,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
                         item[key] = 0.0;
         return Response::ofJson(*doc);
     });
-    ctx.router.put(QStringLiteral("/api/invoice/{id}"), Access::Tenant,
+    ctx.router.put(QStringLiteral("/api/invoice/{id}"), Access::Tenant, BodyRule::record(kSaleMembers),
                    [&ctx](Request& request) { return updateInvoice(ctx, request); });
     ctx.router.del(QStringLiteral("/api/invoice/{id}"), Access::Admin, [&ctx](Request& request) {
         const QString tenant = request.tenantId();
@@ -491,7 +492,8 @@ void registerInvoiceRoutes(ServerContext& ctx)
         });
         return Response::message(QStringLiteral("Invoice deleted successfully"));
     });
-    ctx.router.put(QStringLiteral("/api/invoice/{id}/mark-paid"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/invoice/{id}/mark-paid"), Access::Tenant, BodyRule::record(kSalePaymentMembers),
+                   [&ctx](Request& request) {
         const QString id = request.param(QStringLiteral("id"));
         auto invoice = ctx.store.get(request.tenantId(), kInvoices, id);
         if (!invoice)
@@ -526,7 +528,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
         });
     });
     ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/invoice/{id}/invoice-number"), Access::Tenant,
-                   [&ctx](Request& request) {
+                   BodyRule::record(kInvoiceNumberMembers), [&ctx](Request& request) {
                        const QString tenant = request.tenantId();
                        const QString id = request.param(QStringLiteral("id"));
                        auto invoice = ctx.store.get(tenant, kInvoices, id);
@@ -544,7 +546,7 @@ void registerInvoiceRoutes(ServerContext& ctx)
                    });
     if (ctx.controls) {
         // POST /__test/invoice/demo?tenant=T: the demo sales, for tests that need a full list.
-        ctx.router.post(QStringLiteral("/__test/invoice/demo"), Access::Public, [&ctx](Request& request) {
+        ctx.router.post(QStringLiteral("/__test/invoice/demo"), Access::Public, BodyRule::none(), [&ctx](Request& request) {
             const QString tenant = request.queryValue(QStringLiteral("tenant"));
             if (tenant.isEmpty())
                 return Response::error(400, QStringLiteral("tenant is required"));

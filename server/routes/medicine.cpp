@@ -353,7 +353,9 @@ void registerMedicineRoutes(ServerContext& ctx)
         return Response::message(QStringLiteral("Medicine deleted successfully"));
     });
 
-    ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, [&ctx](Request& request) {
+    // The inventory's bulk delete sends the ids of the medicines chosen, as a list of texts.
+    ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, BodyRule::value(MemberKind::Texts, kIdLimit),
+                    [&ctx](Request& request) {
         const json& ids = request.jsonBody();
         if (!ids.is_array())
             return Response::error(400, QStringLiteral("A list of ids is required"));
@@ -370,7 +372,7 @@ void registerMedicineRoutes(ServerContext& ctx)
                    [](Request&) { return Response::ofJson(masterDrugs()); });
 
     if (ctx.controls) {
-        ctx.router.post(QStringLiteral("/__test/medicine/generate"), Access::Public, [&ctx](Request& request) {
+        ctx.router.post(QStringLiteral("/__test/medicine/generate"), Access::Public, BodyRule::none(), [&ctx](Request& request) {
             const QString tenant = request.queryValue(QStringLiteral("tenant"));
             const int count = positive(request.queryValue(QStringLiteral("count")), 0);
             if (tenant.isEmpty() || count <= 0)

@@ -75,7 +75,8 @@ Response scan(Request& request)
 
 void registerOcrRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/ocr/scan"), Access::Tenant, scan, kUploadBodyLimit);
+    // The bill's image or PDF is the part `file`; the scan stores no text of the form.
+    ctx.router.post(QStringLiteral("/api/ocr/scan"), Access::Tenant, BodyRule::upload(), scan, kUploadBodyLimit);
     ctx.router.get(QStringLiteral("/api/ocr/pending/count"), Access::Tenant, [&ctx](Request& request) {
         return Response::ofJson(json{{"count", ctx.store.list(request.tenantId(), kPending).total}});
     });

@@ -12,6 +12,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/sales_records.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -103,7 +104,8 @@ int queryNumber(const Request& request, const QString& key, int fallback, int lo
 
 void registerPrescriptionRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/prescription/upload"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/prescription/upload"), Access::Tenant, BodyRule::upload(kPrescriptionUploadFields),
+                    [&ctx](Request& request) {
         const std::vector<MultipartPart> parts = multipartParts(request);
         const MultipartPart* file = nullptr;
         QString customerId, source;
@@ -149,7 +151,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
     }, kUploadBodyLimit);
 
     ctx.router.add(QStringLiteral("PATCH"), QStringLiteral("/api/prescription/{id}/link-invoice/{invoiceId}"),
-                   Access::Tenant, [&ctx](Request& request) {
+                   Access::Tenant, BodyRule::none(), [&ctx](Request& request) {
                        const QString tenant = request.tenantId();
                        const QString id = request.param(QStringLiteral("id"));
                        const QString invoiceId = request.param(QStringLiteral("invoiceId"));

@@ -27,6 +27,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/purchase_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/returns_shared.h"
 
@@ -610,7 +611,7 @@ void registerPurchaseRoutes(ServerContext& ctx)
         return Response::ofJson(present(*doc));
     });
 
-    ctx.router.post(QStringLiteral("/api/purchase"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/purchase"), Access::Tenant, BodyRule::record(kPurchaseMembers), [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const auto body = request.jsonObject();
         if (!body)
@@ -628,7 +629,7 @@ void registerPurchaseRoutes(ServerContext& ctx)
         return Response::ofJson(saveReply(stored), 201);
     });
 
-    ctx.router.put(QStringLiteral("/api/purchase/{id}"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.put(QStringLiteral("/api/purchase/{id}"), Access::Tenant, BodyRule::record(kPurchaseMembers), [&ctx](Request& request) {
         const QString tenant = request.tenantId();
         const QString id = request.param(QStringLiteral("id"));
         auto existing = ctx.store.get(tenant, kPurchases, id);
@@ -673,7 +674,7 @@ void registerPurchaseRoutes(ServerContext& ctx)
         return Response::ofJson(saveReply(stored));
     });
 
-    ctx.router.post(QStringLiteral("/api/purchase/{id}/payment"), Access::Tenant,
+    ctx.router.post(QStringLiteral("/api/purchase/{id}/payment"), Access::Tenant, BodyRule::record(kPurchasePaymentMembers),
                     [&ctx](Request& request) { return recordPayment(ctx, request); });
 
     ctx.router.del(QStringLiteral("/api/purchase/{id}"), Access::Tenant, [&ctx](Request& request) {

@@ -22,6 +22,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/sales_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/note_requests.h"
 #include "routes/returns_shared.h"
@@ -168,7 +169,7 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
 
 void registerReturnRoutes(ServerContext& ctx)
 {
-    ctx.router.post(QStringLiteral("/api/return"), Access::Tenant, [&ctx](Request& request) {
+    ctx.router.post(QStringLiteral("/api/return"), Access::Tenant, BodyRule::record(kSalesReturnMembers), [&ctx](Request& request) {
         const auto body = request.jsonObject();
         return recordReturn(ctx, request.tenantId(), body ? &*body : nullptr);
     });

@@ -9,6 +9,7 @@
 #include "core/route_family.h"
 #include "core/router.h"
 #include "core/server_context.h"
+#include "records/purchase_records.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -97,7 +98,7 @@ void registerStockAdjustmentRoutes(ServerContext& ctx)
 {
     ctx.router.get(QStringLiteral("/api/stockadjustment"), Access::Tenant,
                    [&ctx](Request& request) { return listAdjustments(ctx, request); });
-    ctx.router.post(QStringLiteral("/api/stockadjustment"), Access::Tenant,
+    ctx.router.post(QStringLiteral("/api/stockadjustment"), Access::Tenant, BodyRule::record(kStockAdjustmentMembers),
                     [&ctx](Request& request) { return addAdjustment(ctx, request); });
 }
 

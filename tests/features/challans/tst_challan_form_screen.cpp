@@ -285,16 +285,23 @@ private slots:
 
     void fillsFromASalesInvoice()
     {
-        const json invoice{{"customerName", "Ramesh Traders"}, {"customerGstNumber", "27ABCDE1234F1Z5"}, {"customerPhone", "9800000000"},
-                           {"paymentMode", "Cash"},
-                           {"items", json::array({json{{"medicineId", 11}, {"medicineName", "Azee 500"}, {"quantity", 4},
-                                                       {"unitPrice", 25.0}, {"gstPercent", 5.0}, {"saleUnit", "Box"},
-                                                       {"discountPercent", 10.0}}})}};
+        const json invoice{{"paymentMode", "Cash"},
+                           {"items", json::array({json{{"medicineName", "Azee 500"}, {"quantity", 4}, {"unitPrice", 25.0},
+                                                       {"gstPercent", 5.0}, {"saleUnit", "Box"}}})}};
         const auto made = server.sendJson("POST", QStringLiteral("/api/invoice"), invoice, token);
         QVERIFY2(made.status == 200 || made.status == 201, made.body.constData());
         const QString invoiceId = QString::fromStdString(made.json()["id"].dump()).remove(QLatin1Char('"'));
 
-        const json stored = server.send("GET", QStringLiteral("/api/invoice/") + invoiceId, {}, token).json();
+        // The sale as a tenant's server sends it, with its buyer's details, a medicine of a numeric id and a
+        // line's own discount (the stand-in keeps none of these: they never come from a sale's request).
+        json stored = server.send("GET", QStringLiteral("/api/invoice/") + invoiceId, {}, token).json();
+        stored["customerName"] = "Ramesh Traders";
+        stored["customerGstNumber"] = "27ABCDE1234F1Z5";
+        stored["customerPhone"] = "9800000000";
+        stored["items"][0]["medicineId"] = 11;
+        stored["items"][0]["discountPercent"] = 10.0;
+        QVERIFY(server.addFault(ServerFault::answer(QStringLiteral("/api/invoice/") + invoiceId, 200,
+                                                    QByteArray::fromStdString(stored.dump()), QStringLiteral("GET"))));
 
         auto form = openForm(std::nullopt, invoiceId);
         QVERIFY(form);

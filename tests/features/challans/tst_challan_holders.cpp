@@ -425,18 +425,25 @@ private slots:
     {
         const json medicine = server.send("GET", QStringLiteral("/api/medicine?pageSize=1")).json()["items"][0];
         const json customer = server.send("GET", QStringLiteral("/api/customer?pageSize=1")).json()["items"][0];
-        const json sale{{"paymentMode", "Cash"}, {"customerId", customer["id"]}, {"customerPhone", "9820011111"},
+        const json sale{{"paymentMode", "Cash"}, {"customerId", customer["id"]},
                         {"items", json::array({json{{"medicineId", medicine["id"]}, {"medicineName", medicine["name"]},
                                                     {"quantity", 2}, {"unitPrice", 40.0}, {"gstPercent", 12.0},
-                                                    {"saleUnit", "Strip"}, {"discountPercent", 5.0}}})}};
+                                                    {"saleUnit", "Strip"}}})}};
         const auto invoice = server.sendJson("POST", QStringLiteral("/api/invoice"), sale);
         QVERIFY2(invoice.status == 200 || invoice.status == 201, invoice.body.constData());
+        // The sale as a tenant's server sends it, with its buyer's phone and a line's own discount (the
+        // stand-in keeps neither: they never come from a sale's request).
+        const QString path = QStringLiteral("/api/invoice/") + qs(invoice.json()["id"].get<std::string>());
+        json sent = server.send("GET", path).json();
+        sent["customerPhone"] = "9820011111";
+        sent["items"][0]["discountPercent"] = 5.0;
+        QVERIFY(server->addFault(ServerFault::answer(path, 200, QByteArray::fromStdString(sent.dump()), QStringLiteral("GET"))));
         auto form = makeForm();
         form->addItem();
         await(form->loadFromInvoice(qs(invoice.json()["id"].get<std::string>())));
         const QString name = qs(customer["name"].get<std::string>());
         QCOMPARE(form->state().recipientName, name);
-        QCOMPARE(form->state().recipientPhone, readString(invoice.json(), "customerPhone"));
+        QCOMPARE(form->state().recipientPhone, QStringLiteral("9820011111"));
         QCOMPARE(form->state().items.size(), size_t(1)); // the starter line replaced
         QCOMPARE(form->state().items[0].quantity, 2.0);
         QCOMPARE(form->state().items[0].tradeDiscountPct, 0.0);

@@ -21,6 +21,7 @@
 using namespace kelvora;
 using namespace kelvora::test;
 using kelvora::testing::settleEvents;
+using kelvora::testing::ServerFault;
 
 namespace {
 
@@ -77,12 +78,20 @@ struct ExportRig : SyncRig {
         exporter = new InvoicePdfExport(InvoicePdfExport::Deps{*invoices, share, [this] { return storeSettings; }}, &view);
     }
 
-    // A server invoice with its own number and lines; the list row of it, without its lines.
-    json serverInvoice(const QString& number, const json& lines, json extra = json::object())
+    // A server invoice with its own number and lines; the list row of it, without its lines. `extra`: what
+    // a tenant's server sends with the invoice besides (its store's name): the stand-in keeps none of it,
+    // so the invoice is fetched once with it added.
+    json serverInvoice(const QString& number, const json& lines, const json& extra = json::object())
     {
-        json body{{"invoiceNumber", number.toStdString()}, {"items", lines}, {"paymentMode", "Cash"}};
-        body.update(extra);
+        const json body{{"invoiceNumber", number.toStdString()}, {"items", lines}, {"paymentMode", "Cash"}};
         json created = server.sendJson("POST", QStringLiteral("/api/invoice"), body, token).json();
+        if (!extra.empty()) {
+            const QString path = QStringLiteral("/api/invoice/") + QString::fromStdString(created.value("id", ""));
+            json sent = server.send("GET", path, {}, token).json();
+            sent.update(extra);
+            if (!server.addFault(ServerFault::answer(path, 200, QByteArray::fromStdString(sent.dump()), QStringLiteral("GET"))))
+                return json();
+        }
         created.erase("items");
         created["syncStatus"] = "synced";
         return created;
