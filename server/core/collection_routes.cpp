@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <stdexcept>
 
 namespace kelvora::server {
 
@@ -57,7 +58,10 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
     const auto options = std::make_shared<const CollectionOptions>(std::move(given));
     const QString itemPath = basePath + QStringLiteral("/{id}");
     DocumentStore& store = ctx.store;
-    const BodyRule body = options->members.empty() ? BodyRule::anyJson() : BodyRule::record(options->members);
+    // A collection that takes creates or edits names what they may bring.
+    if ((options->allowCreate || options->allowUpdate || options->allowPatch) && options->members.empty())
+        throw std::logic_error("a collection that takes records names their members: " + basePath.toStdString());
+    const BodyRule body = BodyRule::record(options->members);
 
     if (options->allowList) {
         ctx.router.get(basePath, Access::Tenant, [&store, options](Request& request) {

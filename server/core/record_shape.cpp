@@ -1,7 +1,6 @@
 #include "core/record_shape.h"
 
 #include <cmath>
-#include <limits>
 
 namespace kelvora::server {
 
@@ -200,11 +199,6 @@ BodyRule BodyRule::upload(RecordShape fields)
     return BodyRule(Kind::Upload, MemberRule{"body", MemberKind::Record, 0, fields.data(), fields.size()});
 }
 
-BodyRule BodyRule::anyJson()
-{
-    return BodyRule(Kind::Json, MemberRule{"body", MemberKind::Json, std::numeric_limits<qsizetype>::max()});
-}
-
 std::optional<QString> BodyRule::hold(json& body) const
 {
     if (m_kind != Kind::Json) {
@@ -215,8 +209,7 @@ std::optional<QString> BodyRule::hold(json& body) const
         return std::nullopt;
     switch (m_rule.kind) {
     case MemberKind::Json:
-        return m_rule.limit == std::numeric_limits<qsizetype>::max() ? std::nullopt
-                                                                     : holdMember(m_rule, body, QStringLiteral("body"));
+        return holdMember(m_rule, body, QStringLiteral("body"));
     case MemberKind::Record:
         if (!body.is_object())
             break;

@@ -101,8 +101,6 @@ public:
     // past its limit); its other parts (the file) are the route's to read within its own limits. A body
     // that is no multipart form is not read.
     static BodyRule upload(RecordShape fields = {});
-    // Any JSON, handed over as it came.
-    static BodyRule anyJson();
 
     enum class Kind { None, Json, Upload };
     Kind kind() const { return m_kind; }

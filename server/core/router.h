@@ -53,23 +53,6 @@ public:
         add("PATCH", pattern, access, std::move(body), std::move(handler), maxBodyBytes);
     }
 
-    // Routes still to name their body's rule: the body is read as JSON and handed over as it came.
-    [[deprecated("name the route's BodyRule")]] void add(const QString& method, const QString& pattern, Access access,
-                                                         Handler handler, qint64 maxBodyBytes = kJsonBodyLimit)
-    {
-        add(method, pattern, access, BodyRule::anyJson(), std::move(handler), maxBodyBytes);
-    }
-    [[deprecated("name the route's BodyRule")]] void post(const QString& pattern, Access access, Handler handler,
-                                                          qint64 maxBodyBytes = kJsonBodyLimit)
-    {
-        add("POST", pattern, access, BodyRule::anyJson(), std::move(handler), maxBodyBytes);
-    }
-    [[deprecated("name the route's BodyRule")]] void put(const QString& pattern, Access access, Handler handler,
-                                                         qint64 maxBodyBytes = kJsonBodyLimit)
-    {
-        add("PUT", pattern, access, BodyRule::anyJson(), std::move(handler), maxBodyBytes);
-    }
-
     struct Match {
         enum class Kind { Found, NotFound, MethodNotAllowed } kind = Kind::NotFound;
         const Handler* handler = nullptr;

@@ -14,6 +14,12 @@ using namespace kelvora::server;
 
 namespace {
 
+constexpr MemberRule kAuthorMembers[] = {{"name"}};
+constexpr MemberRule kNoteMembers[] = {
+    {"id", MemberKind::Text, kIdLimit}, {"title"}, {"status"}, {"pinned", MemberKind::Flag},
+    {"qty", MemberKind::Number},        record("author", kAuthorMembers),
+};
+
 struct Reply {
     int status = 0;
     json body;
@@ -71,6 +77,7 @@ private Q_SLOTS:
         app = std::make_unique<ServerApp>(dir.filePath("server.db"), ServerOptions{.demo = true});
         CollectionOptions notes;
         notes.collection = "notes";
+        notes.members = kNoteMembers;
         notes.searchFields = {"title", "author.name"};
         notes.filters = {{"status", "status"}, {"pinned", "pinned"}};
         notes.maxPageSize = 20;
