@@ -84,13 +84,8 @@ private:
     json batch(double stock)
     {
         ++batches;
-        return server.ok("POST", "/api/medicine",
-                         json{{"name", QStringLiteral("Notes Tablet %1").arg(batches).toStdString()},
-                              {"batchNumber", QStringLiteral("NT%1").arg(batches).toStdString()},
-                              {"stockQuantity", stock}, {"purchasePrice", 8.0}, {"sellingPrice", 10.0},
-                              {"mrpPrice", 15.0}, {"gstPercent", 12.0},
-                              {"unitOptions", R"([{"Unit":"Strip","Price":10,"ConversionToBase":1},)"
-                                              R"({"Unit":"Box","Price":100,"ConversionToBase":10}])"}});
+        return server.stripBatch(QStringLiteral("Notes Tablet %1").arg(batches),
+                                 QStringLiteral("NT%1").arg(batches), stock);
     }
 
     double stockOf(const json& medicine)

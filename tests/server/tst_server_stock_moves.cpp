@@ -66,13 +66,8 @@ private:
     json batch(double stock)
     {
         ++batches;
-        return server.ok("POST", "/api/medicine",
-                         json{{"name", QStringLiteral("Moves Tablet %1").arg(batches).toStdString()},
-                              {"batchNumber", QStringLiteral("MV%1").arg(batches).toStdString()},
-                              {"stockQuantity", stock}, {"purchasePrice", 8.0}, {"sellingPrice", kUnitPrice},
-                              {"mrpPrice", 15.0}, {"gstPercent", 12.0},
-                              {"unitOptions", R"([{"Unit":"Strip","Price":10,"ConversionToBase":1},)"
-                                              R"({"Unit":"Box","Price":100,"ConversionToBase":10}])"}});
+        return server.stripBatch(QStringLiteral("Moves Tablet %1").arg(batches),
+                                 QStringLiteral("MV%1").arg(batches), stock);
     }
 
     double stockOf(const json& medicine)

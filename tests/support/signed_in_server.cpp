@@ -49,4 +49,14 @@ std::map<std::string, qint64> SignedInServer::postedBalances()
     return out;
 }
 
+nlohmann::ordered_json SignedInServer::stripBatch(const QString& name, const QString& batchNumber, double stock)
+{
+    return ok("POST", QStringLiteral("/api/medicine"),
+              nlohmann::ordered_json{{"name", name.toStdString()}, {"batchNumber", batchNumber.toStdString()},
+                                     {"stockQuantity", stock}, {"purchasePrice", 8.0}, {"sellingPrice", 10.0},
+                                     {"mrpPrice", 15.0}, {"gstPercent", 12.0},
+                                     {"unitOptions", R"([{"Unit":"Strip","Price":10,"ConversionToBase":1},)"
+                                                     R"({"Unit":"Box","Price":100,"ConversionToBase":10}])"}});
+}
+
 } // namespace kelvora::testing
