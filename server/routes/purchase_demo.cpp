@@ -16,7 +16,7 @@ namespace kelvora::server::purchases {
 // Three purchases of the demo pharmacy from its demo suppliers: one paid, one overdue, one open and
 // partly paid. Each is made as the purchase screen makes one: its lines add their batches to the stock
 // (made the first time), listed in the stock adjustments, and the bill is posted. The demo sales
-// (invoice.cpp) sell these batches by these names, which is how the profit and loss finds their cost, so
+// (invoice_demo.cpp) sell these batches by these names, which is how the profit and loss finds their cost, so
 // the bills bring in more than the demo sells, at the selling rates (before GST) the demo sells at.
 void seedPurchaseDemo(ServerContext& ctx)
 {
