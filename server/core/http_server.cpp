@@ -168,6 +168,10 @@ std::optional<Response> HttpServer::takeBody(Request& request, const BodyRule& r
 {
     const bool form = request.header("Content-Type").toLower().startsWith("multipart/");
     if (rule.kind() == BodyRule::Kind::Upload && form) {
+        // The form is split into its parts only when some are held here: the file of a spreadsheet or
+        // a bill's photograph is the route's to read, once.
+        if (!rule.holdsFormFields())
+            return std::nullopt;
         for (const MultipartPart& part : multipartParts(request))
             if (auto why = rule.holdFormField(part.name, part.data))
                 return Response::error(400, *why);

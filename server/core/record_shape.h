@@ -104,6 +104,8 @@ public:
 
     enum class Kind { None, Json, Upload };
     Kind kind() const { return m_kind; }
+    // Whether the rule holds some text parts of an upload's form (a form with none is not read here).
+    bool holdsFormFields() const { return m_kind == Kind::Upload && m_rule.nestedCount > 0; }
 
     // Holds a JSON body to the rule: the refusal's text, or none with `body` as the handler is to see it
     // (discarded, as for a body that is not JSON, when it is not of the rule's form).
