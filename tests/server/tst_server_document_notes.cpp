@@ -150,6 +150,29 @@ private:
         return {};
     }
 
+    // What came back of a medicine over a stored document's lines; every line says no more came back
+    // than it holds, and the lines of other goods that nothing of them came back.
+    struct CameBack {
+        double paid = 0, free = 0;
+        bool withinTheLines = true, othersUntouched = true;
+    };
+
+    static CameBack cameBack(const json& stored, const json& medicine)
+    {
+        CameBack back;
+        for (const json& line : stored["items"]) {
+            back.withinTheLines = back.withinTheLines && number(line, "returnedQuantity") <= number(line, "quantity") &&
+                                  number(line, "returnedFreeQuantity") <= number(line, "freeQuantity");
+            if (line["medicineId"] == medicine["id"]) {
+                back.paid += number(line, "returnedQuantity");
+                back.free += number(line, "returnedFreeQuantity");
+            } else {
+                back.othersUntouched = back.othersUntouched && number(line, "returnedQuantity") == 0.0;
+            }
+        }
+        return back;
+    }
+
     // The books' receivables and payables less what the customers and suppliers owe by their lists (0
     // and 0 when they agree), and the trial balance's debits less its credits.
     struct Gaps {
@@ -332,19 +355,10 @@ private Q_SLOTS:
         }
         QCOMPARE(reply.status, 200);
         const json stored = server.ok("GET", path);
-        double paidBack = 0, freeBack = 0;
-        for (const json& line : stored["items"]) {
-            QVERIFY(number(line, "returnedQuantity") <= number(line, "quantity"));
-            QVERIFY(number(line, "returnedFreeQuantity") <= number(line, "freeQuantity"));
-            if (line["medicineId"] == a["id"]) {
-                paidBack += number(line, "returnedQuantity");
-                freeBack += number(line, "returnedFreeQuantity");
-            } else {
-                QCOMPARE(number(line, "returnedQuantity"), 0.0);
-            }
-        }
-        QCOMPARE(paidBack, 2.0);
-        QCOMPARE(freeBack, 1.0);
+        const CameBack back = cameBack(stored, a);
+        QVERIFY(back.withinTheLines && back.othersUntouched);
+        QCOMPARE(back.paid, 2.0);
+        QCOMPARE(back.free, 1.0);
         if (edit == Edit::splitInTwo) {
             QCOMPARE(number(stored["items"][1], "returnedQuantity"), 1.0); // the first line of A, up to its 1
             QCOMPARE(number(stored["items"][2], "returnedQuantity"), 1.0);
@@ -465,17 +479,10 @@ private Q_SLOTS:
         }
         QCOMPARE(reply.status, 200);
         const json stored = server.ok("GET", path);
-        double paidBack = 0, freeBack = 0;
-        for (const json& line : stored["items"]) {
-            QVERIFY(number(line, "returnedQuantity") <= number(line, "quantity"));
-            QVERIFY(number(line, "returnedFreeQuantity") <= number(line, "freeQuantity"));
-            if (line["medicineId"] == a["id"]) {
-                paidBack += number(line, "returnedQuantity");
-                freeBack += number(line, "returnedFreeQuantity");
-            }
-        }
-        QCOMPARE(paidBack, 3.0);
-        QCOMPARE(freeBack, 1.0);
+        const CameBack back = cameBack(stored, a);
+        QVERIFY(back.withinTheLines && back.othersUntouched);
+        QCOMPARE(back.paid, 3.0);
+        QCOMPARE(back.free, 1.0);
         if (edit == Edit::splitInTwo) {
             QCOMPARE(number(stored["items"][1], "returnedQuantity"), 1.0);
             QCOMPARE(number(stored["items"][2], "returnedQuantity"), 2.0);
