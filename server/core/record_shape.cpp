@@ -167,13 +167,6 @@ qsizetype textLimitOf(RecordShape shape, std::string_view member)
     return rule && rule->kind == MemberKind::Text ? rule->limit : kTypedTextLimit;
 }
 
-std::optional<QString> keepRecordMembers(json& body, RecordShape shape)
-{
-    if (!body.is_object())
-        return std::nullopt;
-    return keepMembers(body, shape, QString());
-}
-
 BodyRule BodyRule::none()
 {
     return BodyRule(Kind::None, MemberRule{"body"});

@@ -77,13 +77,6 @@ const MemberRule* memberRule(RecordShape shape, std::string_view member);
 // The most characters a text member takes; kTypedTextLimit for a member the record does not have.
 qsizetype textLimitOf(RecordShape shape, std::string_view member);
 
-// Holds `body` (an object) to its record's members: the members `shape` does not name are removed (in
-// nested records too); each one it names is null or of its kind within its bound. Returns the refusal for
-// the first that is not ("name must be at most 32,767 characters", "items[2].quantity must be a number"),
-// and `body` is then not to be stored or read; none when the body may go on. A body that is no object is
-// left as it is.
-std::optional<QString> keepRecordMembers(json& body, RecordShape shape);
-
 // What a route takes as its body, named when the route is registered and held by the dispatcher before
 // the handler runs (server/README.md, "Limits").
 class BodyRule {
