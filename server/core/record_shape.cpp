@@ -27,16 +27,38 @@ std::optional<double> numberOf(const json& value)
     return ok ? std::optional(number) : std::nullopt;
 }
 
-std::optional<QString> numberProblem(const QString& path, const json& value, bool whole)
+// A bound as the refusals write it: "0", "100", "3,650", "1,000,000,000,000", "0.5".
+QString boundText(double bound)
 {
+    if (std::floor(bound) == bound)
+        return characters(qsizetype(bound));
+    return QString::number(bound, 'g', 12);
+}
+
+// Why `value` is not a number of `rule` (a whole one for a Whole), and otherwise `value` written as
+// that number: a JSON number, a whole one as an integer, whatever the client wrote.
+std::optional<QString> holdNumber(const QString& path, json& value, const MemberRule& rule)
+{
+    const bool whole = rule.kind == MemberKind::Whole;
     const char* const kind = whole ? "a whole number" : "a number";
     const std::optional<double> number = numberOf(value);
-    if (!number)
+    if (!number || !std::isfinite(*number))
         return named(path, kind);
-    if (!std::isfinite(*number) || std::abs(*number) > kNumberBound)
-        return QStringLiteral("%1 must be between -%2 and %2").arg(path, characters(qsizetype(kNumberBound)));
     if (whole && std::floor(*number) != *number)
         return named(path, kind);
+    if (*number < rule.least || *number > rule.most) {
+        if (rule.outOfRange)
+            return QString::fromUtf8(rule.outOfRange);
+        if (rule.least > -kNumberBound && rule.most >= kNumberBound && *number < rule.least)
+            return QStringLiteral("%1 must be %2 or more").arg(path, boundText(rule.least));
+        return QStringLiteral("%1 must be between %2 and %3")
+            .arg(path, rule.least <= -kNumberBound ? QLatin1Char('-') + boundText(kNumberBound) : boundText(rule.least),
+                 boundText(rule.most));
+    }
+    if (whole)
+        value = qint64(*number);
+    else if (!value.is_number())
+        value = *number;
     return std::nullopt;
 }
 
@@ -85,14 +107,14 @@ std::optional<QString> holdMember(const MemberRule& rule, json& value, const QSt
         return textProblem(path, value, rule.limit);
     case MemberKind::Number:
     case MemberKind::Whole:
-        return numberProblem(path, value, rule.kind == MemberKind::Whole);
+        return holdNumber(path, value, rule);
     case MemberKind::Flag:
         return value.is_boolean() ? std::nullopt : std::optional(named(path, "true or false"));
     case MemberKind::Scalar:
         if (value.is_boolean())
             return std::nullopt;
         if (value.is_number())
-            return numberProblem(path, value, false);
+            return holdNumber(path, value, MemberRule{rule.member, MemberKind::Number, 0, nullptr, 0, rule.least, rule.most});
         if (value.is_string())
             return textProblem(path, value, rule.limit);
         return named(path, "a text, a number or true or false");
@@ -141,7 +163,8 @@ std::optional<QString> keepMembers(json& body, RecordShape shape, const QString&
     json kept = json::object();
     for (auto it = body.begin(); it != body.end(); ++it) {
         const MemberRule* rule = memberRule(shape, it.key());
-        if (!rule)
+        // A null is an unset text; of any other kind it is read as absent.
+        if (!rule || (it.value().is_null() && rule->kind != MemberKind::Text))
             continue;
         if (auto why = holdMember(*rule, it.value(), prefix + QString::fromStdString(it.key())))
             return why;
@@ -182,9 +205,10 @@ BodyRule BodyRule::records(RecordShape shape)
     return BodyRule(Kind::Json, MemberRule{"body", MemberKind::Records, 0, shape.data(), shape.size()});
 }
 
-BodyRule BodyRule::value(MemberKind kind, qsizetype limit)
+BodyRule BodyRule::value(MemberRule rule)
 {
-    return BodyRule(Kind::Json, MemberRule{"body", kind, limit});
+    rule.member = "body";
+    return BodyRule(Kind::Json, rule);
 }
 
 BodyRule BodyRule::upload(RecordShape fields)
@@ -221,7 +245,8 @@ std::optional<QString> BodyRule::hold(json& body) const
         return std::nullopt;
     }
     default:
-        if (body.is_object() || body.is_array() != (m_rule.kind == MemberKind::Texts))
+        // A bare null is read as no body, as a null member is read as absent.
+        if (body.is_null() || body.is_object() || body.is_array() != (m_rule.kind == MemberKind::Texts))
             break;
         return holdMember(m_rule, body, QStringLiteral("body"));
     }

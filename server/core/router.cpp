@@ -109,4 +109,13 @@ Router::Match Router::match(const QString& method, const QStringList& segments) 
     return result;
 }
 
+std::vector<Router::Listed> Router::routes() const
+{
+    std::vector<Listed> listed;
+    listed.reserve(routes_.size());
+    for (const Route& route : routes_)
+        listed.push_back({route.method, route.pattern, route.access, &route.body});
+    return listed;
+}
+
 }  // namespace kelvora::server

@@ -64,6 +64,15 @@ public:
     // Looks up a request; segments are those of Request::segments.
     Match match(const QString& method, const QStringList& segments) const;
 
+    // A registered route as a test walks them: what it answers and the rule of its body.
+    struct Listed {
+        QString method;
+        QString pattern;
+        Access access;
+        const BodyRule* body;
+    };
+    std::vector<Listed> routes() const;
+
 private:
     struct Segment {
         enum class Kind { Literal, Param, Rest } kind;

@@ -25,7 +25,7 @@ inline constexpr MemberRule kAccountMembers[] = {
 inline constexpr MemberRule kJournalLineMembers[] = {
     {"entryType"},
     {"accountId", MemberKind::Text, kIdLimit},
-    {"amount", MemberKind::Number},
+    amount("amount").saying("Line amounts must be above zero"),
 };
 
 // A journal, payment or receipt voucher: the journal entry screen (and the keyboard voucher grid behind it).
@@ -40,7 +40,7 @@ inline constexpr MemberRule kJournalEntryMembers[] = {
 inline constexpr MemberRule kContraMembers[] = {
     {"fromAccountId", MemberKind::Text, kIdLimit},
     {"toAccountId", MemberKind::Text, kIdLimit},
-    {"amount", MemberKind::Number},
+    amount("amount").saying("Amount must be above zero"),
     {"narration", MemberKind::Text, kTextAreaLimit},
 };
 
@@ -60,7 +60,7 @@ inline constexpr MemberRule kExpenseMembers[] = {
     {"chequeDate"},
     {"transactionRef"},
     {"categoryId", MemberKind::Text, kIdLimit},
-    {"amount", MemberKind::Number},
+    amount("amount").saying("Amount must be above zero"),
     {"description", MemberKind::Text, kTextAreaLimit},
 };
 
@@ -71,9 +71,9 @@ inline constexpr MemberRule kFixedAssetMembers[] = {
     {"category"},
     {"purchaseDate"},
     {"depreciationMethod"},
-    {"purchaseCost", MemberKind::Number},
-    {"salvageValue", MemberKind::Number},
-    {"usefulLifeYears", MemberKind::Whole},
+    amount("purchaseCost").saying("Purchase cost must be a number of 0 or more"),
+    amount("salvageValue").saying("Salvage value must lie between 0 and the purchase cost"),
+    whole("usefulLifeYears", 1, 100).saying("Useful life must be a whole number of years from 1 to 100"),
 };
 
 }  // namespace kelvora::server

@@ -23,8 +23,8 @@ inline constexpr MemberRule kDoctorMembers[] = {
     {"departmentName"},
     {"specialty"},
     {"licenseNumber"},
-    {"standardConsultationFee", MemberKind::Number},
-    {"isActive", MemberKind::Flag},
+    amount("standardConsultationFee"),
+    flag("isActive"),
 };
 
 // A department: the department dialog (its create and its edit).
@@ -32,7 +32,7 @@ inline constexpr MemberRule kDepartmentMembers[] = {
     {"name"},
     {"code"},
     {"headDoctorId", MemberKind::Text, kIdLimit},
-    {"isActive", MemberKind::Flag},
+    flag("isActive"),
 };
 
 // A service of the tariff: the service charge dialog (its create and its edit).
@@ -40,8 +40,8 @@ inline constexpr MemberRule kServiceChargeMembers[] = {
     {"serviceName"},
     {"serviceCode"},
     {"category"},
-    {"basePrice", MemberKind::Number},
-    {"isActive", MemberKind::Flag},
+    amount("basePrice"),
+    flag("isActive"),
 };
 
 // A test of the lab's catalogue: the lab test dialog (its create and its edit). Deactivating is the
@@ -50,7 +50,7 @@ inline constexpr MemberRule kLabTestMembers[] = {
     {"testCode"},
     {"testName"},
     {"category"},
-    {"price", MemberKind::Number},
+    amount("price"),
     {"normalRange"},
     {"unit"},
 };
@@ -60,7 +60,7 @@ inline constexpr MemberRule kLabTestMembers[] = {
 inline constexpr MemberRule kLabPanelMembers[] = {
     {"panelCode"},
     {"panelName"},
-    {"price", MemberKind::Number},
+    amount("price").saying("The price cannot be negative"),
     {"testIds", MemberKind::Texts, kIdLimit},
 };
 
@@ -93,7 +93,7 @@ inline constexpr MemberRule kLabVerificationMembers[] = {
 // An insurance or TPA company: the insurance desk's company dialog (its create and its edit).
 inline constexpr MemberRule kInsuranceCompanyMembers[] = {
     {"name"},  {"code"},  {"tpaName"}, {"tpaCode"}, {"phone"}, {"email"}, {"address"},
-    {"isActive", MemberKind::Flag},
+    flag("isActive"),
 };
 
 // A pre-authorisation request: the insurance desk's request dialog (the policy and the justification
@@ -101,7 +101,7 @@ inline constexpr MemberRule kInsuranceCompanyMembers[] = {
 inline constexpr MemberRule kPreAuthMembers[] = {
     {"patientId", MemberKind::Text, kIdLimit},
     {"insuranceCompanyId", MemberKind::Text, kIdLimit},
-    {"requestedAmount", MemberKind::Number},
+    amount("requestedAmount"),
     {"notes", MemberKind::Text, kTextAreaLimit},
 };
 
@@ -109,7 +109,7 @@ inline constexpr MemberRule kPreAuthMembers[] = {
 // and the authorisation number (a denial sends nothing); the dates and notes are the request's other
 // members the desk reads, which only a decision sets.
 inline constexpr MemberRule kPreAuthDecisionMembers[] = {
-    {"approvedAmount", MemberKind::Number},
+    amount("approvedAmount"),
     {"authorizationNumber"},
     {"approvedDate"},
     {"expiryDate"},
@@ -120,7 +120,7 @@ inline constexpr MemberRule kPreAuthDecisionMembers[] = {
 inline constexpr MemberRule kClaimMembers[] = {
     {"patientInvoiceId", MemberKind::Text, kIdLimit},
     {"insuranceCompanyId", MemberKind::Text, kIdLimit},
-    {"claimAmount", MemberKind::Number},
+    amount("claimAmount"),
     {"claimNumber"},
 };
 
@@ -128,7 +128,7 @@ inline constexpr MemberRule kClaimMembers[] = {
 // date and a rejection's reason are the claim's other members the desk reads, which only this sets.
 inline constexpr MemberRule kClaimStatusMembers[] = {
     {"status"},
-    {"approvedAmount", MemberKind::Number},
+    amount("approvedAmount"),
     {"settledDate"},
     {"rejectionReason", MemberKind::Text, kTextAreaLimit},
 };
@@ -138,9 +138,9 @@ inline constexpr MemberRule kClaimStatusMembers[] = {
 inline constexpr MemberRule kHospitalInvoiceMembers[] = {
     {"encounterId", MemberKind::Text, kIdLimit},
     {"patientId", MemberKind::Text, kIdLimit},
-    {"totalAmount", MemberKind::Number},
-    {"coverageLimit", MemberKind::Number},
-    {"coPayPercentage", MemberKind::Number},
+    amount("totalAmount").saying("A total amount of 0 or more is required"),
+    amount("coverageLimit"),
+    percent("coPayPercentage"),
 };
 
 // A payment of a bill: the billing counter's checkout. The receipt number and the moment are the
@@ -148,7 +148,7 @@ inline constexpr MemberRule kHospitalInvoiceMembers[] = {
 inline constexpr MemberRule kHospitalPaymentMembers[] = {
     {"patientInvoiceId", MemberKind::Text, kIdLimit},
     {"patientId", MemberKind::Text, kIdLimit},
-    {"amount", MemberKind::Number},
+    amount("amount").saying("An amount of 0 or more is required"),
     {"paymentMode"},
     {"transactionReference"},
 };

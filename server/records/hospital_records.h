@@ -26,7 +26,7 @@ inline constexpr MemberRule kAllergyMembers[] = {
     {"severity"},
     {"reactionDescription"},
     {"reportedDate"},
-    {"isActive", MemberKind::Flag},
+    flag("isActive"),
 };
 
 // An appointment: the booking dialog. Its token and status are the stand-in's.
@@ -61,9 +61,9 @@ inline constexpr MemberRule kClinicalNoteMembers[] = {
 inline constexpr MemberRule kVitalsMembers[] = {
     {"encounterId", MemberKind::Text, kIdLimit},
     {"bloodPressure"},
-    {"heartRate", MemberKind::Whole},
-    {"temperature", MemberKind::Number},
-    {"weightKg", MemberKind::Number},
+    whole("heartRate", 0, 400),
+    amount("temperature"),
+    amount("weightKg"),
 };
 
 // A line of a prescription: the doctor desk's medicine dialog (a reopened draft sends its stored lines
@@ -105,14 +105,14 @@ inline constexpr MemberRule kWardMembers[] = {
 // A new bed of a ward: the ward set-up dialog.
 inline constexpr MemberRule kBedMembers[] = {
     {"bedNumber"},
-    {"dailyRent", MemberKind::Number},
+    amount("dailyRent").saying("The daily rent must be a number of 0 or more"),
 };
 
 // An edited bed: the bed map marks a cleaned bed available with its number, rent and status. Its patient,
 // doctor and admission are the admissions'.
 inline constexpr MemberRule kBedEditMembers[] = {
     {"bedNumber"},
-    {"dailyRent", MemberKind::Number},
+    amount("dailyRent").saying("The daily rent must be a number of 0 or more"),
     {"status"},
 };
 

@@ -18,15 +18,15 @@ inline constexpr MemberRule kMedicineMembers[] = {
     {"hsnCode"},         {"unit"},            {"packSize"},        {"unitOptions"},     {"schedule"},
     {"expiryDate"},      {"categoryId"},      {"manufacturerId"},  {"supplierId"},      {"supplierName"},
     {"rackNumber"},      {"rackRow"},         {"rackColumn"},      {"createdAt"},
-    {"mrpPrice", MemberKind::Number},
-    {"purchasePrice", MemberKind::Number},
-    {"sellingPrice", MemberKind::Number},
-    {"gstPercent", MemberKind::Number},
-    {"stockQuantity", MemberKind::Number},
-    {"freeQuantity", MemberKind::Number},
-    {"minStockLevel", MemberKind::Number},
-    {"expiryAlertDays", MemberKind::Whole},
-    {"isActive", MemberKind::Flag},
+    amount("mrpPrice"),
+    amount("purchasePrice"),
+    amount("sellingPrice"),
+    percent("gstPercent"),
+    signedNumber("stockQuantity"),
+    amount("freeQuantity"),
+    amount("minStockLevel"),
+    whole("expiryAlertDays", 0, 3650),
+    flag("isActive"),
 };
 
 // A customer: the customer form (its create and its edit), and the counter's quick add.
@@ -39,9 +39,9 @@ inline constexpr MemberRule kCustomerMembers[] = {
     {"bankIfscCode"},           {"bankBranchName"},         {"bankAccountHolderName"},
     {"id", MemberKind::Text, kIdLimit},
     {"address", MemberKind::Text, kTextAreaLimit},
-    {"creditDays", MemberKind::Whole},
-    {"creditLimit", MemberKind::Number},
-    {"isWholesale", MemberKind::Flag},
+    whole("creditDays", 0, 3650),
+    amount("creditLimit"),
+    flag("isWholesale"),
 };
 
 // A supplier: the supplier form (create, edit, the active switch) and the purchase form's new supplier.
@@ -54,9 +54,9 @@ inline constexpr MemberRule kSupplierMembers[] = {
     {"bankAccountNumber"},      {"bankIfscCode"},           {"bankBranchName"},         {"bankAccountHolderName"},
     {"id", MemberKind::Text, kIdLimit},
     {"address", MemberKind::Text, kTextAreaLimit},
-    {"creditDays", MemberKind::Whole},
-    {"creditLimit", MemberKind::Number},
-    {"isActive", MemberKind::Flag},
+    whole("creditDays", 0, 3650),
+    amount("creditLimit"),
+    flag("isActive"),
 };
 
 // A manufacturer: the master data screen's form and active switch, and the pickers' quick add.
@@ -64,7 +64,7 @@ inline constexpr MemberRule kManufacturerMembers[] = {
     {"name"},           {"contactPerson"},  {"phone"},          {"email"},
     {"id", MemberKind::Text, kIdLimit},
     {"address", MemberKind::Text, kTextAreaLimit},
-    {"isActive", MemberKind::Flag},
+    flag("isActive"),
 };
 
 // A category: the master data screen's form and active switch, and the pickers' quick add.
@@ -72,7 +72,7 @@ inline constexpr MemberRule kCategoryMembers[] = {
     {"name"},
     {"id", MemberKind::Text, kIdLimit},
     {"description", MemberKind::Text, kTextAreaLimit},
-    {"isActive", MemberKind::Flag},
+    flag("isActive"),
 };
 
 }  // namespace kelvora::server

@@ -24,16 +24,16 @@ inline constexpr MemberRule kPurchaseLineMembers[] = {
     {"medicineId", MemberKind::Text, kIdLimit},
     {"categoryId", MemberKind::Text, kIdLimit},
     {"manufacturerId", MemberKind::Text, kIdLimit},
-    {"quantity", MemberKind::Number},
-    {"freeQuantity", MemberKind::Number},
-    {"unitCost", MemberKind::Number},
-    {"gstPercent", MemberKind::Number},
-    {"tradeDiscountPct", MemberKind::Number},
-    {"saleDiscountPct", MemberKind::Number},
-    {"mrpPrice", MemberKind::Number},
-    {"sellingPrice", MemberKind::Number},
-    {"minStockLevel", MemberKind::Number},
-    {"expiryAlertDays", MemberKind::Whole},
+    amount("quantity"),
+    amount("freeQuantity"),
+    amount("unitCost"),
+    percent("gstPercent"),
+    percent("tradeDiscountPct"),
+    percent("saleDiscountPct"),
+    amount("mrpPrice"),
+    amount("sellingPrice"),
+    amount("minStockLevel"),
+    whole("expiryAlertDays", 0, 3650),
 };
 
 // A purchase (POST /api/purchase, PUT /api/purchase/{id}), as the purchase screen sends it
@@ -43,7 +43,7 @@ inline constexpr MemberRule kPurchaseMembers[] = {
     {"invoiceReference"}, {"purchaseDate"},     {"dueDate"},          {"paymentMode"},      {"documentType"},
     {"supplierId", MemberKind::Text, kIdLimit},
     {"notes", MemberKind::Text, kTextAreaLimit},
-    {"amountPaid", MemberKind::Number},
+    amount("amountPaid").saying("amountPaid must be a number of 0 or more"),
     records("items", kPurchaseLineMembers),
 };
 
@@ -52,7 +52,7 @@ inline constexpr MemberRule kPurchaseMembers[] = {
 inline constexpr MemberRule kPurchasePaymentMembers[] = {
     {"paymentMode"},
     {"paymentDate"},
-    {"amount", MemberKind::Number},
+    amount("amount").saying("Amount must be greater than zero"),
     {"notes", MemberKind::Text, kTextAreaLimit},
 };
 
@@ -61,8 +61,8 @@ inline constexpr MemberRule kPurchasePaymentMembers[] = {
 inline constexpr MemberRule kDebitNoteLineMembers[] = {
     {"purchaseItemId", MemberKind::Text, kIdLimit},
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"quantityToReturn", MemberKind::Number},
-    {"freeQuantityToReturn", MemberKind::Number},
+    amount("quantityToReturn"),
+    amount("freeQuantityToReturn"),
 };
 
 // A purchase return (POST /api/debitnote), as the purchase returns screen sends it
@@ -80,12 +80,12 @@ inline constexpr MemberRule kIncomingChallanLineMembers[] = {
     {"medicineName"},   {"hsnCode"},        {"batchNo"},        {"expiryDate"},     {"unit"},
     {"packSize"},
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"quantity", MemberKind::Number},
-    {"freeQty", MemberKind::Number},
-    {"rate", MemberKind::Number},
-    {"mrp", MemberKind::Number},
-    {"discountPct", MemberKind::Number},
-    {"gstPct", MemberKind::Number},
+    amount("quantity"),
+    amount("freeQty"),
+    amount("rate"),
+    amount("mrp"),
+    percent("discountPct"),
+    percent("gstPct"),
 };
 
 // An incoming challan's edit (PUT /api/challan/incoming/{id}), as its edit form sends it: the supplier,
@@ -95,7 +95,7 @@ inline constexpr MemberRule kIncomingChallanMembers[] = {
     {"supplierName"},   {"challanDate"},    {"transportMode"},  {"vehicleNumber"},  {"billNumber"},
     {"supplierId", MemberKind::Text, kIdLimit},
     {"notes", MemberKind::Text, kTextAreaLimit},
-    {"billTotal", MemberKind::Number},
+    amount("billTotal"),
     records("items", kIncomingChallanLineMembers),
 };
 
@@ -105,20 +105,20 @@ inline constexpr MemberRule kIncomingChallanMembers[] = {
 // makes its medicine from the line's name, batch, expiry, HSN code and unit.
 inline constexpr MemberRule kReconciledBillLineMembers[] = {
     {"itemName"},       {"unit"},           {"batchNumber"},    {"expiryDate"},     {"hsnCode"},
-    {"quantity", MemberKind::Number},
-    {"freeQuantity", MemberKind::Number},
-    {"unitCost", MemberKind::Number},
-    {"gstPercent", MemberKind::Number},
-    {"tradeDiscountPct", MemberKind::Number},
-    {"saleDiscountPct", MemberKind::Number},
-    {"mrpPrice", MemberKind::Number},
+    amount("quantity"),
+    amount("freeQuantity"),
+    amount("unitCost"),
+    percent("gstPercent"),
+    percent("tradeDiscountPct"),
+    percent("saleDiscountPct"),
+    amount("mrpPrice"),
 };
 
 // A challan reconciled with its bill (POST /api/challan/incoming/{id}/reconcile), as the reconcile and
 // bulk reconcile screens send it: the bill's number, total, day, payment mode and due day, and its lines.
 inline constexpr MemberRule kChallanReconciliationMembers[] = {
     {"billNumber"},     {"billDate"},       {"paymentMode"},    {"dueDate"},
-    {"billTotal", MemberKind::Number},
+    amount("billTotal"),
     records("items", kReconciledBillLineMembers),
 };
 
@@ -128,8 +128,8 @@ inline constexpr MemberRule kChallanReconciliationMembers[] = {
 inline constexpr MemberRule kStockAdjustmentMembers[] = {
     {"referenceNumber"},
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"type", MemberKind::Whole},
-    {"quantity", MemberKind::Number},
+    whole("type", 0, 4).saying("type must be 0 to 4"),
+    amount("quantity").saying("quantity must be greater than 0"),
     {"reason", MemberKind::Text, kTextAreaLimit},
 };
 

@@ -20,15 +20,15 @@ namespace kelvora::server {
 inline constexpr MemberRule kSaleLineMembers[] = {
     {"medicineName"},   {"hsnCode"},        {"batchNumber"},    {"expiryDate"},     {"saleUnit"},
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"mrp", MemberKind::Number},
-    {"gstPercent", MemberKind::Number},
-    {"quantity", MemberKind::Number},
-    {"freeQuantity", MemberKind::Number},
-    {"unitPrice", MemberKind::Number},
-    {"discountAmount", MemberKind::Number},
-    {"itemDiscountPercent", MemberKind::Number},
-    {"tradeDiscountPercent", MemberKind::Number},
-    {"schemeDiscountPercent", MemberKind::Number},
+    amount("mrp"),
+    percent("gstPercent"),
+    amount("quantity"),
+    amount("freeQuantity"),
+    amount("unitPrice"),
+    amount("discountAmount"),
+    percent("itemDiscountPercent"),
+    percent("tradeDiscountPercent"),
+    percent("schemeDiscountPercent"),
 };
 
 // A sale (POST /api/invoice, PUT /api/invoice/{id}), as the counter's checkout and the synchroniser send
@@ -42,13 +42,13 @@ inline constexpr MemberRule kSaleMembers[] = {
     {"customerId", MemberKind::Text, kIdLimit},
     {"offlineId", MemberKind::Text, kIdLimit},
     {"prescriptionIds", MemberKind::Texts, kIdLimit},
-    {"discountAmount", MemberKind::Number},
-    {"billDiscountPercent", MemberKind::Number},
-    {"amountReceived", MemberKind::Number},
-    {"excludeFromGst", MemberKind::Flag},
-    {"isZeroGst", MemberKind::Flag},
-    {"isWholesale", MemberKind::Flag},
-    {"isEstimate", MemberKind::Flag},
+    amount("discountAmount"),
+    percent("billDiscountPercent"),
+    amount("amountReceived"),
+    flag("excludeFromGst"),
+    flag("isZeroGst"),
+    flag("isWholesale"),
+    flag("isEstimate"),
     records("items", kSaleLineMembers),
 };
 
@@ -56,7 +56,7 @@ inline constexpr MemberRule kSaleMembers[] = {
 // dialog sends the amount and how it was paid.
 inline constexpr MemberRule kSalePaymentMembers[] = {
     {"paymentMode"},
-    {"amount", MemberKind::Number},
+    amount("amount").saying("Amount must be greater than 0"),
 };
 
 // A sale's number set after it was made (PATCH /api/invoice/{id}/invoice-number): the checkout of an
@@ -68,8 +68,8 @@ inline constexpr MemberRule kInvoiceNumberMembers[] = {
 // A line of a sales return: the sold line by its medicine, and how many paid and free units come back.
 inline constexpr MemberRule kSalesReturnLineMembers[] = {
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"quantityToReturn", MemberKind::Number},
-    {"freeQuantityToReturn", MemberKind::Number},
+    amount("quantityToReturn"),
+    amount("freeQuantityToReturn"),
 };
 
 // A sales return (POST /api/return), as the returns screen sends it (CreateReturnRequest::toJson): the
@@ -86,12 +86,12 @@ inline constexpr MemberRule kSalesReturnMembers[] = {
 inline constexpr MemberRule kOutgoingChallanLineMembers[] = {
     {"medicineName"},   {"hsnCode"},        {"batchNumber"},    {"expiryDate"},     {"unit"},
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"quantity", MemberKind::Number},
-    {"freeQuantity", MemberKind::Number},
-    {"unitPrice", MemberKind::Number},
-    {"gstPercent", MemberKind::Number},
-    {"mrpPrice", MemberKind::Number},
-    {"tradeDiscountPct", MemberKind::Number},
+    amount("quantity"),
+    amount("freeQuantity"),
+    amount("unitPrice"),
+    percent("gstPercent"),
+    amount("mrpPrice"),
+    percent("tradeDiscountPct"),
 };
 
 // An outgoing delivery challan (POST /api/challan, PUT /api/challan/{id}), as the challan form sends it

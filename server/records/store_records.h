@@ -22,7 +22,7 @@ inline constexpr MemberRule kUserMembers[] = {
     {"password"},
     {"phone"},
     {"role"},
-    {"isActive", MemberKind::Flag},
+    flag("isActive"),
 };
 
 // A new password for a member of staff: the staff tab's password reset.
@@ -39,7 +39,7 @@ inline constexpr MemberRule kCatalogMembers[] = {
 // A medicine put in a catalogue: the catalogue screen's medicine picker, with its special price.
 inline constexpr MemberRule kCatalogItemMembers[] = {
     {"medicineId", MemberKind::Text, kIdLimit},
-    {"customPrice", MemberKind::Number},
+    amount("customPrice").saying("customPrice must be a number of 0 or more"),
 };
 
 // An order from the public catalogue is placed without a token: its body takes at most this.
@@ -83,8 +83,8 @@ inline constexpr MemberRule kStoreSettingsMembers[] = {
     {"storeSignatureType", MemberKind::Scalar, 20},
     {"storeSignatureText", MemberKind::Scalar, 200},
     {"invoicePrefix", MemberKind::Scalar, 20},
-    {"defaultDiscountPercent", MemberKind::Number},
-    {"invoiceSequenceStart", MemberKind::Whole},
+    percent("defaultDiscountPercent"),
+    whole("invoiceSequenceStart", 0, kNumberBound),
 };
 
 // The e-invoice settings: the settings screen's e-invoice section (the password as typed, or the
@@ -92,8 +92,8 @@ inline constexpr MemberRule kStoreSettingsMembers[] = {
 inline constexpr MemberRule kEinvoiceSettingsMembers[] = {
     {"username"},
     {"password"},
-    {"enabled", MemberKind::Flag},
-    {"sandbox", MemberKind::Flag},
+    flag("enabled"),
+    flag("sandbox"),
 };
 
 // The e-way bill settings: the settings screen's e-way bill section.
@@ -101,8 +101,8 @@ inline constexpr MemberRule kEwaybillSettingsMembers[] = {
     {"username"},
     {"password"},
     {"defaultTransportMode"},
-    {"enabled", MemberKind::Flag},
-    {"defaultDistanceKm", MemberKind::Number},
+    flag("enabled"),
+    amount("defaultDistanceKm"),
 };
 
 // An IRN's cancellation: the invoice screen's cancel dialog (the reason's code and the reason typed).
@@ -119,7 +119,7 @@ inline constexpr MemberRule kEwaybillTransportMembers[] = {
     {"transId"},
     {"transName"},
     {"transDocNo"},
-    {"distance", MemberKind::Whole},
+    whole("distance", 0, 4000),
 };
 
 // The signed-in client's ping, once a minute.
@@ -170,10 +170,10 @@ inline constexpr MemberRule kFaultMembers[] = {
     {"method"},
     {"contentType"},
     {"body", MemberKind::Text, qsizetype(1) << 20},
-    {"count", MemberKind::Whole},
-    {"delayMs", MemberKind::Whole},
-    {"status", MemberKind::Whole},
-    {"afterHandling", MemberKind::Flag},
+    whole("count", -1, 1000000).saying("count, delayMs or status out of range"),
+    whole("delayMs", 0, 600000).saying("count, delayMs or status out of range"),
+    whole("status", 0, 599).saying("count, delayMs or status out of range"),
+    flag("afterHandling"),
 };
 inline constexpr MemberRule kLatestVersionMembers[] = {
     {"version"},

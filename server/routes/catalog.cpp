@@ -324,10 +324,11 @@ void registerCatalogRoutes(ServerContext& ctx)
             return Response::error(404, QStringLiteral("Order not found"));
         return Response::ofJson(*order);
     });
-    router.put(QStringLiteral("/api/v1/orders/{id}/status"), Access::Tenant, BodyRule::value(MemberKind::Whole), [&ctx](Request& request) {
-        bool ok = false;
-        const int status = QString::fromUtf8(request.body).trimmed().toInt(&ok);
-        if (!ok || status < 0 || status > 3)
+    router.put(QStringLiteral("/api/v1/orders/{id}/status"), Access::Tenant, BodyRule::value(whole("status", -kNumberBound, kNumberBound)), [&ctx](Request& request) {
+        // The door hands on a whole number; the route words the refusal of one out of its range itself.
+        const json& body = request.jsonBody();
+        const qint64 status = body.is_number_integer() ? body.get<qint64>() : -1;
+        if (status < 0 || status > 3)
             return Response::error(400, QStringLiteral("The status must be a number from 0 to 3"));
         auto order = ctx.store.get(request.tenantId(), kOrders, request.param(QStringLiteral("id")));
         if (!order)

@@ -354,7 +354,7 @@ void registerMedicineRoutes(ServerContext& ctx)
     });
 
     // The inventory's bulk delete sends the ids of the medicines chosen, as a list of texts.
-    ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, BodyRule::value(MemberKind::Texts, kIdLimit),
+    ctx.router.post(QStringLiteral("/api/medicine/bulk-delete"), Access::Tenant, BodyRule::value({"ids", MemberKind::Texts, kIdLimit}),
                     [&ctx](Request& request) {
         const json& ids = request.jsonBody();
         if (!ids.is_array())

@@ -74,7 +74,7 @@ private Q_SLOTS:
         app->router().get("/wire/{*rest}", server::Access::Public, record);
         // The request is recorded as its bytes came; any JSON the client sends is taken.
         app->router().post("/wire/{*rest}", server::Access::Public,
-                           server::BodyRule::value(server::MemberKind::Json, server::kJsonBodyLimit), record);
+                           server::BodyRule::value({"body", server::MemberKind::Json, server::kJsonBodyLimit}), record);
         const quint16 port = app->listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
         ApiClient::Options options;

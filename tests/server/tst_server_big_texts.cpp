@@ -387,7 +387,7 @@ private Q_SLOTS:
             << "medicine" << QByteArray("POST") << "unitOptions" << megabyteOf("list") << "%1 must be a text";
         QTest::newRow("an edited medicine's price past the bound")
             << "medicine" << QByteArray("PUT") << "mrpPrice" << QByteArray("1e300")
-            << "%1 must be between -1,000,000,000,000 and 1,000,000,000,000";
+            << "%1 must be between 0 and 1,000,000,000,000";
         QTest::newRow("a medicine's quick edit of stock as an object")
             << "medicine" << QByteArray("PATCH") << "stockQuantity" << megabyteOf("object") << "%1 must be a number";
         QTest::newRow("a new customer's address")

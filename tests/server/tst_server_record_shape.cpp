@@ -1,6 +1,8 @@
 // The rules a route holds its body to: a record's table drops what the record does not have, at every
-// depth, and refuses a member not of its kind or past its bound with a text naming where it is; a body
-// not of the rule's form reaches the handler as no JSON at all.
+// depth, and refuses a member not of its kind or outside its range with a text naming where it is; what
+// it keeps reaches the handler in one form (a number written as a text as its number, a whole number as
+// an integer, a null of any kind but a text as absent); a body not of the rule's form reaches the handler
+// as no JSON at all.
 
 #include "core/record_shape.h"
 
@@ -17,14 +19,16 @@ constexpr MemberRule kBatch[] = {
 
 constexpr MemberRule kLine[] = {
     {"medicineName", MemberKind::Text, 8},
-    {"quantity", MemberKind::Number},
-    {"freeQuantity", MemberKind::Whole},
+    amount("quantity"),
+    whole("freeQuantity", 0, 50),
+    percent("gstPercent"),
+    signedNumber("stock"),
     record("batch", kBatch),
 };
 
 constexpr MemberRule kSale[] = {
     {"customerName", MemberKind::Text, 10},
-    {"isEstimate", MemberKind::Flag},
+    flag("isEstimate"),
     {"reference", MemberKind::Scalar, 6},
     {"tags", MemberKind::Texts, 4},
     {"extra", MemberKind::Json, 20},
@@ -55,13 +59,17 @@ private slots:
                            R"("batch":{"batchNumber":"B1","junk":{"a":1}}}],"more":{"deep":[{}]}})")
             << std::string(R"({"customerName":"Asha","items":[{"medicineName":"Dolo","quantity":2,"batch":{"batchNumber":"B1"}}]})")
             << QString();
-        QTest::newRow("nulls are taken for every kind")
-            << std::string(R"({"customerName":null,"isEstimate":null,"tags":null,"items":[{"batch":null,"quantity":null}]})")
-            << std::string(R"({"customerName":null,"isEstimate":null,"tags":null,"items":[{"batch":null,"quantity":null}]})")
+        QTest::newRow("a null text is unset, a null of another kind absent")
+            << std::string(R"({"customerName":null,"isEstimate":null,"tags":null,"reference":null,"extra":null,)"
+                           R"("items":[{"batch":null,"quantity":null,"freeQuantity":null,"medicineName":null}]})")
+            << std::string(R"({"customerName":null,"items":[{"medicineName":null}]})") << QString();
+        QTest::newRow("null lines are absent") << std::string(R"({"items":null})") << std::string("{}") << QString();
+        QTest::newRow("numbers written as texts arrive as numbers, whole ones as integers")
+            << std::string(R"({"reference":12,"items":[{"quantity":"3.5","freeQuantity":" 2 ","gstPercent":"12","stock":"-4"},)"
+                           R"({"quantity":6,"freeQuantity":2.0,"gstPercent":100,"stock":-1e12}]})")
+            << std::string(R"({"reference":12,"items":[{"quantity":3.5,"freeQuantity":2,"gstPercent":12.0,"stock":-4.0},)"
+                           R"({"quantity":6,"freeQuantity":2,"gstPercent":100,"stock":-1e12}]})")
             << QString();
-        QTest::newRow("a number as a short text, a scalar of each kind")
-            << std::string(R"({"reference":12,"items":[{"quantity":"3.5","freeQuantity":"2"}]})")
-            << std::string(R"({"reference":12,"items":[{"quantity":"3.5","freeQuantity":"2"}]})") << QString();
         QTest::newRow("characters counted as the client counts them")
             << std::string("{\"customerName\":\"\xe0\xa4\x85\xe0\xa4\x86\xe0\xa4\x87\xe0\xa4\x88\xe0\xa4\x89"
                            "\xe0\xa4\x8a\xe0\xa4\x8b\xe0\xa4\x8f\xe0\xa4\x90\xe0\xa4\x93\"}")
@@ -79,10 +87,23 @@ private slots:
         refused("a line's text past its limit", R"({"items":[{"medicineName":"Paracetamol"}]})",
                 "items[0].medicineName must be at most 8 characters");
         refused("a number that is no number", R"({"items":[{"quantity":"two"}]})", "items[0].quantity must be a number");
-        refused("a number past the bound", R"({"items":[{"quantity":1e13}]})",
-                "items[0].quantity must be between -1,000,000,000,000 and 1,000,000,000,000");
+        refused("a quantity below 0", R"({"items":[{"quantity":-3}]})", "items[0].quantity must be 0 or more");
+        refused("a quantity below 0 as a text", R"({"items":[{"quantity":"-0.5"}]})", "items[0].quantity must be 0 or more");
+        refused("a quantity past the bound", R"({"items":[{"quantity":1e13}]})",
+                "items[0].quantity must be between 0 and 1,000,000,000,000");
+        refused("a percentage below 0", R"({"items":[{"gstPercent":-12}]})", "items[0].gstPercent must be between 0 and 100");
+        refused("a percentage past 100", R"({"items":[{"gstPercent":"150"}]})", "items[0].gstPercent must be between 0 and 100");
+        refused("a signed number past the bound", R"({"items":[{"stock":-1e13}]})",
+                "items[0].stock must be between -1,000,000,000,000 and 1,000,000,000,000");
+        refused("a whole number past its range", R"({"items":[{"freeQuantity":1e12}]})",
+                "items[0].freeQuantity must be between 0 and 50");
+        refused("a whole number past its range as a text", R"({"items":[{"freeQuantity":"51"}]})",
+                "items[0].freeQuantity must be between 0 and 50");
         refused("a whole number with a fraction", R"({"items":[{"freeQuantity":1.5}]})",
                 "items[0].freeQuantity must be a whole number");
+        refused("a number text that is no finite number", R"({"items":[{"quantity":"inf"}]})",
+                "items[0].quantity must be a number");
+        refused("a flag that is null in a text", R"({"isEstimate":"null"})", "isEstimate must be true or false");
         refused("a flag that is a text", R"({"isEstimate":"yes"})", "isEstimate must be true or false");
         refused("lines that are no list", R"({"items":{"medicineName":"Dolo"}})", "items must be a list of records");
         refused("a line that is no record", R"({"items":[{},"Dolo"]})", "items[1] must be a record");
@@ -133,6 +154,9 @@ private slots:
             << int(Records) << std::string(R"([{"medicineName":"Paracetamol"}])") << std::string()
             << QStringLiteral("[0].medicineName must be at most 8 characters");
         QTest::newRow("a bare number") << int(Number) << std::string("3") << std::string("3") << QString();
+        QTest::newRow("a bare number written as a text") << int(Number) << std::string(R"("3")") << std::string("3.0")
+                                                         << QString();
+        QTest::newRow("a bare null") << int(Number) << std::string("null") << std::string("discarded") << QString();
         QTest::newRow("a bare number that is a text") << int(Number) << std::string(R"("x")") << std::string()
                                                       << QStringLiteral("body must be a number");
         QTest::newRow("a bare number that is a record")
@@ -153,8 +177,8 @@ private slots:
         QFETCH(std::string, body);
         QFETCH(std::string, kept);
         QFETCH(QString, refusal);
-        const BodyRule rules[] = {BodyRule::record(kSale), BodyRule::records(kLine), BodyRule::value(MemberKind::Number),
-                                  BodyRule::value(MemberKind::Texts, 4), BodyRule::none(), BodyRule::upload(kBatch)};
+        const BodyRule rules[] = {BodyRule::record(kSale), BodyRule::records(kLine), BodyRule::value({"n", MemberKind::Number}),
+                                  BodyRule::value({"ids", MemberKind::Texts, 4}), BodyRule::none(), BodyRule::upload(kBatch)};
         json doc = json::parse(body);
         const std::optional<QString> why = rules[rule].hold(doc);
         QCOMPARE(why.value_or(QString()), refusal);
