@@ -94,6 +94,22 @@ QString textField(const json& object, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+std::string textOf(const json& object, const char* key, const std::string& fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+bool flagOf(const json& object, const char* key, bool fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
 std::string toStd(const QString& text)
 {
     return text.toStdString();

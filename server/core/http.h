@@ -98,8 +98,13 @@ struct Response {
 // A header value without control characters (CR, LF, NUL, DEL...; a tab is allowed), safe to send.
 bool isSafeHeaderValue(const QByteArray& value);
 
-// Reads a text field of a JSON object: empty when absent or not a text.
+// Reads a text field of a JSON object: empty when absent or not a text (null, an unset text, among them).
 QString textField(const json& object, const char* key);
+// The same as a std::string: `fallback` when absent or not a text.
+std::string textOf(const json& object, const char* key, const std::string& fallback = {});
+// Reads a flag of a JSON object: `fallback` when absent or not true or false (null among them), as a
+// request's null flag is read as absent.
+bool flagOf(const json& object, const char* key, bool fallback);
 std::string toStd(const QString& text);
 
 }  // namespace kelvora::server

@@ -47,8 +47,8 @@ std::optional<QString> holdNumber(const QString& path, json& value, const Member
     if (whole && std::floor(*number) != *number)
         return named(path, kind);
     if (*number < rule.least || *number > rule.most) {
-        if (rule.outOfRange)
-            return QString::fromUtf8(rule.outOfRange);
+        if (rule.belowRange && *number < rule.least)
+            return QString::fromUtf8(rule.belowRange);
         if (rule.least > -kNumberBound && rule.most >= kNumberBound && *number < rule.least)
             return QStringLiteral("%1 must be %2 or more").arg(path, boundText(rule.least));
         return QStringLiteral("%1 must be between %2 and %3")
@@ -164,7 +164,7 @@ std::optional<QString> keepMembers(json& body, RecordShape shape, const QString&
     for (auto it = body.begin(); it != body.end(); ++it) {
         const MemberRule* rule = memberRule(shape, it.key());
         // A null is an unset text; of any other kind it is read as absent.
-        if (!rule || (it.value().is_null() && rule->kind != MemberKind::Text))
+        if (!rule || (it.value().is_null() && rule->kind != MemberKind::Text && !rule->keepsNull))
             continue;
         if (auto why = holdMember(*rule, it.value(), prefix + QString::fromStdString(it.key())))
             return why;

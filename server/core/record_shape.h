@@ -19,7 +19,8 @@
 //   - a Flag is true or false; Texts a list of texts; a Record an object held to its table, Records a
 //     list of them;
 //   - a null member of any kind but Text is read as absent: it is dropped, so a create takes the
-//     handler's default and an edit keeps what the record holds.
+//     handler's default and an edit keeps what the record holds; unless its rule says `orNull()`, when
+//     it is kept as an unset value the handler reads as none (`num` gives its fallback).
 
 #include "core/http.h"
 #include "core/text_limits.h"
@@ -60,16 +61,26 @@ struct MemberRule {
     std::size_t nestedCount = 0;
     double least = -kNumberBound;        // Number, Whole, Scalar's numbers: the range the handler holds
     double most = kNumberBound;
-    // The refusal of a number outside its range, where the route has always worded it itself and the
-    // client shows it ("Line amounts must be above zero"); otherwise the member and its range are named.
-    const char* outOfRange = nullptr;
+    // The refusal of a number below its range, where the route has always worded it itself and the
+    // client shows it ("Line amounts must be above zero"); otherwise, and past the range, the member and
+    // its range are named.
+    const char* belowRange = nullptr;
+    // A null is kept, as an unset value an edit clears the member with (an incoming challan's bill total
+    // no longer known); otherwise a null of any kind but a text is read as absent.
+    bool keepsNull = false;
 
     RecordShape members() const { return {nested, nestedCount}; }
     constexpr MemberRule saying(const char* refusal) const
     {
         MemberRule worded = *this;
-        worded.outOfRange = refusal;
+        worded.belowRange = refusal;
         return worded;
+    }
+    constexpr MemberRule orNull() const
+    {
+        MemberRule nullable = *this;
+        nullable.keepsNull = true;
+        return nullable;
     }
 };
 

@@ -23,7 +23,7 @@ inline constexpr MemberRule kDoctorMembers[] = {
     {"departmentName"},
     {"specialty"},
     {"licenseNumber"},
-    amount("standardConsultationFee"),
+    amount("standardConsultationFee").saying("The consultation fee must be 0 or more"),
     flag("isActive"),
 };
 
@@ -40,7 +40,7 @@ inline constexpr MemberRule kServiceChargeMembers[] = {
     {"serviceName"},
     {"serviceCode"},
     {"category"},
-    amount("basePrice"),
+    amount("basePrice").saying("The base price must be 0 or more"),
     flag("isActive"),
 };
 
@@ -139,7 +139,7 @@ inline constexpr MemberRule kHospitalInvoiceMembers[] = {
     {"encounterId", MemberKind::Text, kIdLimit},
     {"patientId", MemberKind::Text, kIdLimit},
     amount("totalAmount").saying("A total amount of 0 or more is required"),
-    amount("coverageLimit"),
+    signedNumber("coverageLimit"),  // a cover typed below 0 is taken as none, as the counter always took it
     percent("coPayPercentage"),
 };
 

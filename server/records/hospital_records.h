@@ -61,9 +61,9 @@ inline constexpr MemberRule kClinicalNoteMembers[] = {
 inline constexpr MemberRule kVitalsMembers[] = {
     {"encounterId", MemberKind::Text, kIdLimit},
     {"bloodPressure"},
-    whole("heartRate", 0, 400),
-    amount("temperature"),
-    amount("weightKg"),
+    whole("heartRate", -2147483648.0, 2147483647.0),
+    signedNumber("temperature"),
+    signedNumber("weightKg"),
 };
 
 // A line of a prescription: the doctor desk's medicine dialog (a reopened draft sends its stored lines

@@ -10,6 +10,9 @@
 
 namespace kelvora::server {
 
+// The most days ahead a batch's expiry is alerted: ten years, past any shelf life.
+inline constexpr double kAlertDaysLimit = 3650;
+
 // A medicine (one batch): the medicine form, the bulk add, the bulk edit and the quick stock update send
 // these; `supplierName` is set by purchases and counted by the suppliers' list, `isActive` filters the
 // lists, `createdAt` dates the batch for the lists that hide old empty batches.
@@ -25,7 +28,7 @@ inline constexpr MemberRule kMedicineMembers[] = {
     signedNumber("stockQuantity"),
     amount("freeQuantity"),
     amount("minStockLevel"),
-    whole("expiryAlertDays", 0, 3650),
+    whole("expiryAlertDays", 0, kAlertDaysLimit),
     flag("isActive"),
 };
 

@@ -9,6 +9,7 @@
 // figures it was shown keeps the server's own.
 
 #include "core/record_shape.h"
+#include "records/master_records.h"
 
 namespace kelvora::server {
 
@@ -33,7 +34,7 @@ inline constexpr MemberRule kPurchaseLineMembers[] = {
     amount("mrpPrice"),
     amount("sellingPrice"),
     amount("minStockLevel"),
-    whole("expiryAlertDays", 0, 3650),
+    whole("expiryAlertDays", 0, kAlertDaysLimit),
 };
 
 // A purchase (POST /api/purchase, PUT /api/purchase/{id}), as the purchase screen sends it
@@ -95,7 +96,7 @@ inline constexpr MemberRule kIncomingChallanMembers[] = {
     {"supplierName"},   {"challanDate"},    {"transportMode"},  {"vehicleNumber"},  {"billNumber"},
     {"supplierId", MemberKind::Text, kIdLimit},
     {"notes", MemberKind::Text, kTextAreaLimit},
-    amount("billTotal"),
+    amount("billTotal").orNull(),  // null: the bill is no longer known
     records("items", kIncomingChallanLineMembers),
 };
 

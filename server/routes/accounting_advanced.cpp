@@ -66,18 +66,18 @@ Response vsActuals(ServerContext& ctx, Request& request)
                                      bookDay(textField(*budget, "endDate")));
     std::map<std::string, json> accounts;
     for (json& account : chartOfAccounts(ctx, tenant)) {
-        const std::string id = account.value("id", "");
+        const std::string id = textOf(account, "id");
         accounts[id] = std::move(account);
     }
     json lines = json::array();
     qint64 totalBudget = 0, totalActual = 0;
     for (const json& line : (*budget)["lines"]) {
-        const std::string accountId = line.value("accountId", "");
+        const std::string accountId = textOf(line, "accountId");
         const auto account = accounts.find(accountId);
         const auto posted = sums.find(accountId);
         qint64 actual = posted == sums.end() ? 0 : posted->second;
         if (account != accounts.end()) {
-            if (!debitSideType(account->second.value("accountType", "")))
+            if (!debitSideType(textOf(account->second, "accountType")))
                 actual = -actual;
         }
         const qint64 planned = paise(number(line, "budget"));
@@ -144,7 +144,7 @@ Response depreciate(ServerContext& ctx, Request& request)
         auto asset = ctx.store.get(tenant, kAssets, id);
         if (!asset)
             return Response::error(404, "Asset not found");
-        if (asset->value("status", "") != "Active")
+        if (textOf(*asset, "status") != "Active")
             return Response::error(409, "Only an active asset can be depreciated");
         const qint64 cost = paise(number(*asset, "purchaseCost"));
         const qint64 salvage = paise(number(*asset, "salvageValue"));

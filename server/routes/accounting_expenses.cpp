@@ -93,7 +93,7 @@ std::optional<json> payingAccount(ServerContext& ctx, const QString& tenant, con
 {
     const std::string type = mode == QLatin1String("Cash") ? "Cash" : "Bank";
     for (json& account : chartOfAccounts(ctx, tenant))
-        if (account.value("accountType", "") == type)
+        if (textOf(account, "accountType") == type)
             return std::move(account);
     return std::nullopt;
 }
@@ -155,7 +155,7 @@ void seedExpenseDemo(ServerContext& ctx)
     const std::vector<json> chart = chartOfAccounts(ctx, tenant);
     for (const auto& [name, code] : {std::pair{"Rent", "5100"}, std::pair{"Electricity", "5300"}})
         for (const json& account : chart)
-            if (account.value("code", "") == code)
+            if (textOf(account, "code") == code)
                 ctx.store.insert(tenant, kCategories,
                                  json{{"name", name}, {"description", ""}, {"accountId", account["id"]},
                                       {"accountCode", code}, {"status", "Active"}});

@@ -122,7 +122,7 @@ Response login(ServerContext& ctx, Request& request)
     const auto profile = ctx.accounts.user(tenantId, textField(*account, "userId"));
     if (!tenant || !profile)
         return invalidCredentials();
-    if (!profile->value("isActive", true))
+    if (!flagOf(*profile, "isActive", true))
         return Response::error(403, QStringLiteral("Account is disabled"));
     json seen = *profile;
     seen["lastLoginAt"] = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
@@ -143,7 +143,7 @@ Response refresh(ServerContext& ctx, Request& request)
     if (!owner)
         return Response::error(401, QStringLiteral("Invalid or expired refresh token"));
     const auto profile = ctx.accounts.user(owner->tenantId, owner->userId);
-    if (!profile || !profile->value("isActive", true))
+    if (!profile || !flagOf(*profile, "isActive", true))
         return Response::error(401, QStringLiteral("Invalid or expired refresh token"));
     const auto account = ctx.accounts.account(textField(*profile, "email"));
     const AuthUser user{owner->userId, owner->tenantId, textField(*profile, "email"), textField(*profile, "role"),

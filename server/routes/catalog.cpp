@@ -69,10 +69,10 @@ json textOrNull(const json& doc, const char* key)
 
 json presentCatalog(const json& doc)
 {
-    return json{{"id", doc.value("id", std::string())},
-                {"name", doc.value("name", std::string())},
+    return json{{"id", textOf(doc, "id")},
+                {"name", textOf(doc, "name")},
                 {"description", textOrNull(doc, "description")},
-                {"isActive", doc.value("isActive", true)}};
+                {"isActive", flagOf(doc, "isActive", true)}};
 }
 
 // A line as the client reads it: the medicine's figures as they are now, the line's own price.
@@ -80,9 +80,9 @@ json presentLine(const json& line, const json& medicine)
 {
     const double selling = numberOf(medicine, "sellingPrice", numberOf(medicine, "mrpPrice"));
     const json custom = line.contains("customPrice") && line["customPrice"].is_number() ? line["customPrice"] : json(nullptr);
-    return json{{"id", line.value("id", std::string())},
-                {"medicineId", line.value("medicineId", std::string())},
-                {"medicineName", medicine.value("name", std::string())},
+    return json{{"id", textOf(line, "id")},
+                {"medicineId", textOf(line, "medicineId")},
+                {"medicineName", textOf(medicine, "name")},
                 {"genericName", textOrNull(medicine, "genericName")},
                 {"manufacturerName", textOrNull(medicine, "manufacturer")},
                 {"sellingPrice", selling},
@@ -99,7 +99,7 @@ std::vector<json> linesOf(ServerContext& ctx, const QString& tenant, const QStri
     std::vector<json> lines;
     for (const json& line : ctx.store.list(tenant, kCatalogItems, query).items) {
         auto medicine = ctx.store.get(tenant, kMedicines, textField(line, "medicineId"));
-        if (medicine && medicine->value("isActive", true))
+        if (medicine && flagOf(*medicine, "isActive", true))
             lines.push_back(presentLine(line, *medicine));
     }
     return lines;
@@ -216,7 +216,7 @@ void registerCatalogRoutes(ServerContext& ctx)
             return Response::error(400, QStringLiteral("Unknown filter"));
         int added = 0;
         for (const json& medicine : ctx.store.list(request.tenantId(), kMedicines).items) {
-            if (!medicine.value("isActive", true) || !passes(medicine, filter))
+            if (!flagOf(medicine, "isActive", true) || !passes(medicine, filter))
                 continue;
             addLine(ctx, request.tenantId(), request.param(QStringLiteral("id")), textField(medicine, "id"), nullptr);
             ++added;
@@ -234,7 +234,7 @@ void registerCatalogRoutes(ServerContext& ctx)
         query.sortField = QStringLiteral("createdAt");
         for (const json& catalog : ctx.store.list(tenant, kCatalogs, query).items)
             for (json& line : linesOf(ctx, tenant, textField(catalog, "id")))
-                if (seen.insert(line.value("medicineId", std::string())).second)
+                if (seen.insert(textOf(line, "medicineId")).second)
                     list.push_back(std::move(line));
         return Response::ofJson(list);
     });
@@ -282,11 +282,11 @@ void registerCatalogRoutes(ServerContext& ctx)
         std::map<std::string, json> offered;
         for (const json& catalog : ctx.store.list(tenant, kCatalogs).items)
             for (json& line : linesOf(ctx, tenant, textField(catalog, "id")))
-                offered.emplace(line.value("medicineId", std::string()), std::move(line));
+                offered.emplace(textOf(line, "medicineId"), std::move(line));
         json lines = json::array();
         double total = 0;
         for (const json& item : *items) {
-            const std::string id = item.is_object() ? item.value("medicineId", std::string()) : std::string();
+            const std::string id = item.is_object() ? textOf(item, "medicineId") : std::string();
             const auto quantity = item.is_object() ? item.find("quantity") : item.end();
             if (!offered.count(id) || quantity == item.end() || !quantity->is_number_integer() || quantity->get<qint64>() < 1)
                 return Response::error(400, QStringLiteral("An item is not in the catalogue or has no quantity"));

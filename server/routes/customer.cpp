@@ -74,12 +74,12 @@ json historyOf(ServerContext& ctx, const QString& tenant, const json& customer)
             continue;
         const double amount = numberOf(invoice, "totalAmount");
         const auto items = invoice.find("items");
-        invoices.push_back({{"invoiceId", invoice.value("id", std::string())},
-                            {"invoiceNumber", invoice.value("invoiceNumber", std::string())},
+        invoices.push_back({{"invoiceId", textOf(invoice, "id")},
+                            {"invoiceNumber", textOf(invoice, "invoiceNumber")},
                             {"totalAmount", amount},
-                            {"paymentMode", invoice.value("paymentMode", std::string())},
+                            {"paymentMode", textOf(invoice, "paymentMode")},
                             {"itemCount", items != invoice.end() && items->is_array() ? items->size() : 0},
-                            {"createdAt", invoice.value("createdAt", std::string())}});
+                            {"createdAt", textOf(invoice, "createdAt")}});
     }
     ListQuery query;
     query.equals.emplace_back(QStringLiteral("customerId"), id);
@@ -88,18 +88,18 @@ json historyOf(ServerContext& ctx, const QString& tenant, const json& customer)
     json prescriptions = json::array();
     for (const json& p : ctx.store.list(tenant, kPrescriptions, query).items) {
         const auto linked = p.find("invoiceIds");
-        json row{{"prescriptionId", p.value("id", std::string())},
-                 {"imageUrl", "/api/prescription/" + p.value("id", std::string()) + "/file"},
+        json row{{"prescriptionId", textOf(p, "id")},
+                 {"imageUrl", "/api/prescription/" + textOf(p, "id") + "/file"},
                  {"isDispensed", linked != p.end() && linked->is_array() && !linked->empty()},
-                 {"uploadedAt", p.value("createdAt", std::string())}};
+                 {"uploadedAt", textOf(p, "createdAt")}};
         if (p.contains("doctorName"))
             row["doctorName"] = p["doctorName"];
         prescriptions.push_back(std::move(row));
     }
     const PartyAccount account = customerAccount(ctx, tenant, id);
     return json{{"customerId", toStd(id)},
-                {"name", customer.value("name", std::string())},
-                {"phoneNumber", customer.value("phoneNumber", std::string())},
+                {"name", textOf(customer, "name")},
+                {"phoneNumber", textOf(customer, "phoneNumber")},
                 {"totalInvoices", account.documents},
                 {"totalSpent", bookRupees(account.spent())},
                 {"invoices", std::move(invoices)},

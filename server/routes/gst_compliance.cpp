@@ -84,8 +84,8 @@ Response putEinvoice(ServerContext& ctx, Request& request)
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(400, QStringLiteral("Invalid request body"));
-    json doc{{"enabled", body->value("enabled", false)},
-             {"sandbox", body->value("sandbox", true)},
+    json doc{{"enabled", flagOf(*body, "enabled", false)},
+             {"sandbox", flagOf(*body, "sandbox", true)},
              {"username", toStd(textField(*body, "username"))},
              {"password", passwordToStore(ctx, request.tenantId(), kEinvoiceId, *body)}};
     ctx.store.put(request.tenantId(), kSettings, kEinvoiceId, doc);
@@ -104,7 +104,7 @@ Response putEwaybill(ServerContext& ctx, Request& request)
     static const QStringList modes{"Road", "Rail", "Air", "Ship"};
     if (!mode.isEmpty() && !modes.contains(mode))
         return Response::error(400, QStringLiteral("Unknown transport mode"));
-    json doc{{"enabled", body->value("enabled", false)},
+    json doc{{"enabled", flagOf(*body, "enabled", false)},
              {"username", toStd(textField(*body, "username"))},
              {"password", passwordToStore(ctx, request.tenantId(), kEwaybillId, *body)}};
     if (distance != body->end() && distance->is_number())
@@ -118,11 +118,11 @@ Response testConnection(ServerContext& ctx, Request& request)
 {
     const json settings = settingsOf(ctx, request.tenantId(), kEinvoiceId);
     countCall(ctx, request.tenantId(), "auth_test_connection");
-    if (!settings.value("enabled", false))
+    if (!flagOf(settings, "enabled", false))
         return Response::ofJson(json{{"success", false}, {"error", "E-invoicing is not enabled"}});
     if (textField(settings, "username").isEmpty() || textField(settings, "password").isEmpty())
         return Response::ofJson(json{{"success", false}, {"error", "E-invoice credentials are not configured"}});
-    return Response::ofJson(json{{"success", true}, {"sandbox", settings.value("sandbox", true)}});
+    return Response::ofJson(json{{"success", true}, {"sandbox", flagOf(settings, "sandbox", true)}});
 }
 
 // "MMyyyy" -> the month's first day; invalid when the text is not one.
@@ -135,7 +135,7 @@ std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, QDate mo
 {
     std::vector<json> out;
     for (auto& invoice : ctx.store.list(tenant, kInvoices).items) {
-        if (invoice.value("isEstimate", false))
+        if (flagOf(invoice, "isEstimate", false))
             continue; // an estimate is no supply
         // The month of the invoice's day in India, not of its text: a sale at 00:30 on the 1st is
         // stored as the evening before in UTC.

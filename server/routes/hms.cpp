@@ -111,13 +111,13 @@ void registerPatientRoutes(ServerContext& ctx)
     ctx.router.get(QStringLiteral("/api/hms/opd/patients/{id}/timeline"), Access::Tenant, [&ctx](Request& request) {
         json out = json::array();
         for (const json& e : matching(ctx, request.tenantId(), kEncounters, "patientId", request.param(QStringLiteral("id"))))
-            out.push_back(json{{"id", e.value("id", "")},
+            out.push_back(json{{"id", textOf(e, "id")},
                                {"type", "Encounter"},
-                               {"appointmentId", e.value("appointmentId", "")},
-                               {"date", e.value("startTime", "")},
-                               {"status", e.value("status", "")},
+                               {"appointmentId", textOf(e, "appointmentId")},
+                               {"date", textOf(e, "startTime")},
+                               {"status", textOf(e, "status")},
                                {"encounterType", e.value("encounterType", "OPD")},
-                               {"startTime", e.value("startTime", "")},
+                               {"startTime", textOf(e, "startTime")},
                                {"chiefComplaint", e.contains("chiefComplaint") ? e["chiefComplaint"] : json()}});
         return Response::ofJson(out);
     });
@@ -170,7 +170,7 @@ void registerAppointmentRoutes(ServerContext& ctx)
         auto doctor = ctx.store.get(tenant, kDoctors, textField(*body, "doctorId"));
         if (!doctor)
             return Response::error(404, QStringLiteral("Doctor not found"));
-        if (!doctor->value("isActive", true))
+        if (!flagOf(*doctor, "isActive", true))
             return Response::error(400, QStringLiteral("The doctor is not active"));
         json doc = *body;
         const QDate day = localDay(doc, "scheduledTime");
@@ -252,13 +252,13 @@ void registerEncounterRoutes(ServerContext& ctx)
             // One encounter per appointment: asking again gives the one already open.
             if (auto open = ctx.store.findOne(tenant, kEncounters, QStringLiteral("appointmentId"), appointmentId))
                 return Response::ofJson(*open);
-            json doc{{"patientId", appointment->value("patientId", "")},
+            json doc{{"patientId", textOf(*appointment, "patientId")},
                      {"appointmentId", toStd(appointmentId)},
-                     {"doctorId", appointment->value("doctorId", "")},
+                     {"doctorId", textOf(*appointment, "doctorId")},
                      {"encounterType", "OPD"},
                      {"startTime", toStd(nowText())},
                      {"status", "Active"},
-                     {"chiefComplaint", appointment->value("reasonForVisit", "")}};
+                     {"chiefComplaint", textOf(*appointment, "reasonForVisit")}};
             return Response::ofJson(ctx.store.insert(tenant, kEncounters, std::move(doc)), 201);
         });
     });

@@ -46,7 +46,7 @@ void activeRoute(ServerContext& ctx, const QString& path, const QString& collect
         auto doc = ctx.store.get(tenant, collection, id);
         if (!doc)
             return Response::error(404, QStringLiteral("Not found"));
-        const bool next = to.value_or(!doc->value("isActive", true));
+        const bool next = to.value_or(!flagOf(*doc, "isActive", true));
         if (refuse)
             if (std::optional<Response> refused = refuse(tenant, *doc, next))
                 return *refused;
@@ -74,7 +74,7 @@ void deactivateOnDelete(ServerContext& ctx, const QString& path, const QString& 
 std::optional<json> headedDepartment(ServerContext& ctx, const QString& tenant, const QString& doctorId)
 {
     for (const json& department : matching(ctx, tenant, kDepartments, "headDoctorId", doctorId))
-        if (department.value("isActive", true))
+        if (flagOf(department, "isActive", true))
             return department;
     return std::nullopt;
 }
@@ -95,8 +95,8 @@ void registerDoctors(ServerContext& ctx)
         json doc = stored;
         const auto department = ctx.store.get(request.tenantId(), kDepartments, textField(doc, "departmentId"));
         if (department) {
-            doc["departmentName"] = department->value("name", "");
-            doc["departmentCode"] = department->value("code", "");
+            doc["departmentName"] = textOf(*department, "name");
+            doc["departmentCode"] = textOf(*department, "code");
         } else if (doc.value("departmentId", json()).is_string()) {
             doc["departmentCode"] = nullptr; // a department that is gone: its name as last stored
         }
@@ -124,7 +124,7 @@ void registerDepartments(ServerContext& ctx)
         const QString code = textField(doc, "code").trimmed();
         if (!code.isEmpty())
             for (const json& other : matching(ctx, request.tenantId(), kDepartments, "code", code))
-                if (!existing || other.value("id", "") != existing->value("id", ""))
+                if (!existing || textOf(other, "id") != textOf(*existing, "id"))
                     return Response::error(409, QStringLiteral("The code %1 is already used by %2").arg(code, textField(other, "name")));
         return std::nullopt;
     };
@@ -133,8 +133,8 @@ void registerDepartments(ServerContext& ctx)
         doc.erase("headDoctorName");
         doc.erase("headDoctorSpecialty");
         if (auto head = ctx.store.get(request.tenantId(), kDoctors, textField(doc, "headDoctorId"))) {
-            doc["headDoctorName"] = head->value("fullName", "");
-            doc["headDoctorSpecialty"] = head->value("specialty", "");
+            doc["headDoctorName"] = textOf(*head, "fullName");
+            doc["headDoctorSpecialty"] = textOf(*head, "specialty");
         }
         return doc;
     };

@@ -98,7 +98,7 @@ void registerBillingRoutes(ServerContext& ctx)
         const double patientShare = covered * coPay / 100.0 + (*total - covered);
         return ctx.store.transaction([&] {
             json doc{{"patientId", toStd(patientId)},
-                     {"encounterId", body->value("encounterId", "")},
+                     {"encounterId", textOf(*body, "encounterId")},
                      {"invoiceNumber", toStd(nextNumber(ctx, tenant, kInvoices, "invoiceNumber", QStringLiteral("HINV-"), 6))},
                      {"totalAmount", *total},
                      {"patientCoPay", patientShare},
@@ -146,9 +146,9 @@ void registerBillingRoutes(ServerContext& ctx)
                 return Response::error(409, QStringLiteral("Invoice is already paid"));
             const auto reference = body->find("transactionReference");
             json doc{{"patientInvoiceId", toStd(invoiceId)},
-                     {"patientId", invoice->value("patientId", "")},
+                     {"patientId", textOf(*invoice, "patientId")},
                      {"amount", *amount},
-                     {"paymentMode", body->value("paymentMode", "")},
+                     {"paymentMode", textOf(*body, "paymentMode")},
                      {"transactionReference", reference != body->end() && reference->is_string() ? *reference : json()},
                      {"receiptNumber", toStd(nextNumber(ctx, tenant, kPayments, "receiptNumber", QStringLiteral("RCPT-"), 6))},
                      {"paidAt", toStd(nowText())}};

@@ -31,7 +31,7 @@ void registerLabAndTariff(ServerContext& ctx)
             return Response::error(400, QStringLiteral("The search text is blank"));
         json data = json::array();
         for (json& doc : all(ctx, request.tenantId(), kLabTests)) {
-            if (!doc.value("isActive", true))
+            if (!flagOf(doc, "isActive", true))
                 continue;
             if (!category.isEmpty() && textField(doc, "category") != category)
                 continue;

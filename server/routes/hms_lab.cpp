@@ -103,23 +103,23 @@ Response report(ServerContext& ctx, const QString& tenant, const json& order)
     }
     json doctor = json::object();
     if (auto d = ctx.store.get(tenant, kDoctors, textField(order, "orderingDoctorId")))
-        doctor["fullName"] = (*d).value("fullName", "");
+        doctor["fullName"] = textOf(*d, "fullName");
     json results = json::array();
     for (const json& r : order["results"]) {
         const auto test = ctx.store.get(tenant, kLabTests, textField(r, "labTestMasterId"));
         const QString range = test ? textField(*test, "normalRange") : QString();
-        results.push_back(json{{"testName", test ? test->value("testName", "") : ""},
-                               {"resultValue", r.value("resultValue", "")},
-                               {"unit", test ? test->value("unit", "") : ""},
+        results.push_back(json{{"testName", test ? textOf(*test, "testName") : ""},
+                               {"resultValue", textOf(r, "resultValue")},
+                               {"unit", test ? textOf(*test, "unit") : ""},
                                {"normalRange", toStd(range)},
                                {"isAbnormal", outsideRange(textField(r, "resultValue"), range)},
                                {"verifiedBy", r.value("verifiedBy", json())},
                                {"verifiedAt", r.value("verifiedAt", json())}});
     }
     return Response::ofJson(json{{"id", order["id"]},
-                                 {"orderedAt", order.value("orderedAt", "")},
+                                 {"orderedAt", textOf(order, "orderedAt")},
                                  {"sampleType", order.value("sampleType", json())},
-                                 {"status", order.value("status", "")},
+                                 {"status", textOf(order, "status")},
                                  {"patient", std::move(patient)},
                                  {"doctor", std::move(doctor)},
                                  {"results", std::move(results)}});
@@ -258,8 +258,8 @@ void seedLabDemo(ServerContext& ctx)
     const std::vector<json> tests = all(ctx, tenant, kLabTests);
     const auto testId = [&](const char* code) -> std::string {
         for (const json& t : tests)
-            if (t.value("testCode", "") == code)
-                return t.value("id", "");
+            if (textOf(t, "testCode") == code)
+                return textOf(t, "id");
         return {};
     };
     const auto moment = [](int minutesAgo) {

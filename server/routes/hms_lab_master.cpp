@@ -50,7 +50,7 @@ void registerLabMasterRoutes(ServerContext& ctx)
         for (const json& id : doc.value("testIds", json::array()))
             if (id.is_string())
                 if (auto test = ctx.store.get(request.tenantId(), kLabTests, QString::fromStdString(id.get<std::string>()));
-                    test && test->value("isActive", true))
+                    test && flagOf(*test, "isActive", true))
                     tests.push_back(*test); // a deactivated test leaves the panels it was in
         out["tests"] = std::move(tests);
         return out;
@@ -110,7 +110,7 @@ void seedLabCatalogueDemo(ServerContext& ctx, const QString& tenant)
                                              json{{"testCode", t.code}, {"testName", t.name}, {"category", t.category},
                                                   {"price", t.price}, {"normalRange", t.range}, {"unit", t.unit},
                                                   {"isActive", true}});
-        idOf.insert(QString::fromLatin1(t.code), stored.value("id", ""));
+        idOf.insert(QString::fromLatin1(t.code), textOf(stored, "id"));
     }
     struct Panel {
         const char* code;

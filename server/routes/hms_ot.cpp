@@ -64,7 +64,7 @@ void registerTheatreRoutes(ServerContext& ctx)
         const auto surgeon = ctx.store.get(tenant, kDoctors, textField(*body, "primarySurgeonId"));
         if (!surgeon)
             return Response::error(400, QStringLiteral("Surgeon not found"));
-        if (!surgeon->value("isActive", true))
+        if (!flagOf(*surgeon, "isActive", true))
             return Response::error(400, QStringLiteral("The surgeon is not active"));
         json doc{{"operationTheatreId", (*body)["operationTheatreId"]}, {"patientId", (*body)["patientId"]},
                  {"encounterId", (*body)["encounterId"]},               {"primarySurgeonId", (*body)["primarySurgeonId"]},

@@ -46,7 +46,7 @@ std::optional<BedPlace> findBed(ServerContext& ctx, const QString& tenant, const
     for (json& ward : all(ctx, tenant, kWards)) {
         const json& beds = ward.value("beds", json::array());
         for (size_t i = 0; i < beds.size(); ++i)
-            if (beds[i].value("id", "") == id)
+            if (textOf(beds[i], "id") == id)
                 return BedPlace{std::move(ward), i};
     }
     return std::nullopt;
@@ -61,12 +61,12 @@ void store(ServerContext& ctx, const QString& tenant, const BedPlace& place)
 void occupy(json& bed, const json& admission, const json& patient, const json& doctor)
 {
     bed["status"] = "Occupied";
-    bed["patientId"] = admission.value("patientId", "");
+    bed["patientId"] = textOf(admission, "patientId");
     bed["patientName"] = toStd(fullNameOf(patient));
-    bed["doctorId"] = admission.value("attendingDoctorId", "");
+    bed["doctorId"] = textOf(admission, "attendingDoctorId");
     bed["doctorName"] = toStd(fullNameOf(doctor));
-    bed["admissionId"] = admission.value("id", "");
-    bed["admittedDate"] = admission.value("admittedDate", "");
+    bed["admissionId"] = textOf(admission, "id");
+    bed["admittedDate"] = textOf(admission, "admittedDate");
 }
 
 // The bed left for housekeeping: no patient any more.
@@ -108,16 +108,16 @@ Response admit(ServerContext& ctx, Request& request)
     auto doctor = ctx.store.get(tenant, kDoctors, textField(*body, "attendingDoctorId"));
     if (!doctor)
         return Response::error(404, QStringLiteral("Doctor not found"));
-    if (!doctor->value("isActive", true))
+    if (!flagOf(*doctor, "isActive", true))
         return Response::error(400, QStringLiteral("The doctor is not active"));
     // A patient lies in one bed at a time: a second admission would leave two beds taken by one stay.
     for (const json& other : matching(ctx, tenant, kAdmissions, "patientId", textField(*body, "patientId")))
         if (textField(other, "status") == QLatin1String("Admitted"))
             return Response::error(409, QStringLiteral("The patient is already admitted"));
     const json admission = ctx.store.insert(tenant, kAdmissions,
-                                            json{{"patientId", body->value("patientId", "")},
-                                                 {"currentBedId", body->value("bedId", "")},
-                                                 {"attendingDoctorId", body->value("attendingDoctorId", "")},
+                                            json{{"patientId", textOf(*body, "patientId")},
+                                                 {"currentBedId", textOf(*body, "bedId")},
+                                                 {"attendingDoctorId", textOf(*body, "attendingDoctorId")},
                                                  {"admittedDate", toStd(nowText())},
                                                  {"status", "Admitted"}});
     occupy(place->bed(), admission, *patient, *doctor);

@@ -115,7 +115,7 @@ json customerLedger(ServerContext& ctx, const QString& tenant, const json& custo
 std::optional<json> medicineNamed(const std::vector<json>& medicines, const std::string& name)
 {
     for (const json& m : medicines)
-        if (m.value("name", "") == name)
+        if (textOf(m, "name") == name)
             return m;
     return std::nullopt;
 }
@@ -132,7 +132,7 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
             continue;
         const QString date = textField(bill, "purchaseDate");
         for (const json& line : bill.value("items", json::array())) {
-            const std::string name = line.value("itemName", line.value("medicineName", std::string()));
+            const std::string name = textOf(line, "itemName", textOf(line, "medicineName"));
             const double qty = number(line, "quantity"), free = number(line, "freeQuantity");
             const auto medicine = medicineNamed(medicines, name);
             const double onShelf = std::clamp(medicine ? number(*medicine, "stockQuantity") : 0.0, 0.0, qty + free);
@@ -206,7 +206,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
     std::map<std::string, double> stock; // the group's medicines by name
     for (const json& m : all(ctx, tenant, kMedicines))
         if (textField(m, idField) == id || (!name.isEmpty() && textField(m, nameField) == name))
-            stock[m.value("name", "")] = number(m, "stockQuantity");
+            stock[textOf(m, "name")] = number(m, "stockQuantity");
     struct Row {
         QString date;
         json doc;
@@ -218,7 +218,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
         if (!isBill(bill) || !period.contains(documentDay(bill, "purchaseDate")))
             continue;
         for (const json& line : bill.value("items", json::array())) {
-            const std::string medicine = line.value("itemName", line.value("medicineName", std::string()));
+            const std::string medicine = textOf(line, "itemName", textOf(line, "medicineName"));
             const auto found = stock.find(medicine);
             if (found == stock.end())
                 continue;
@@ -234,7 +234,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
         if (!isSale(invoice) || !period.contains(documentDay(invoice, "invoiceDate")))
             continue;
         for (const json& line : invoice.value("items", json::array())) {
-            const std::string medicine = line.value("medicineName", std::string());
+            const std::string medicine = textOf(line, "medicineName");
             const auto found = stock.find(medicine);
             if (found == stock.end())
                 continue;

@@ -43,7 +43,8 @@ json present(json doc)
     const double minimum = number(doc, "minStockLevel", 10);
     const QDate expiry = QDate::fromString(textField(doc, "expiryDate").left(10), Qt::ISODate);
     const QDate today = serverToday();
-    const int alertDays = int(number(doc, "expiryAlertDays", 30));
+    // Held to the days the table takes, so that a batch stored before the door held them reads the same.
+    const int alertDays = int(std::clamp(number(doc, "expiryAlertDays", 30), 0.0, kAlertDaysLimit));
     doc["isLowStock"] = stock <= minimum;
     doc["isExpired"] = expiry.isValid() && expiry < today;
     doc["isExpiringSoon"] = expiry.isValid() && expiry >= today && expiry <= today.addDays(alertDays);

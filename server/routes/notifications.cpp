@@ -55,9 +55,9 @@ std::vector<json> alertsOf(ServerContext& ctx, const QString& tenant)
     const auto add = [&](json alert) {
         const QString id = textField(alert, "id");
         const auto mark = marks.find(id);
-        if (mark != marks.end() && mark->second.value("deleted", false))
+        if (mark != marks.end() && flagOf(mark->second, "deleted", false))
             return;
-        alert["isRead"] = mark != marks.end() && mark->second.value("read", false);
+        alert["isRead"] = mark != marks.end() && flagOf(mark->second, "read", false);
         alerts.push_back(std::move(alert));
     };
     for (const json& medicine : ctx.store.list(tenant, kMedicines).items) {
@@ -109,7 +109,7 @@ Response listNotifications(ServerContext& ctx, Request& request)
     qint64 unread = 0;
     std::vector<json> matching;
     for (const json& alert : alerts) {
-        if (!alert.value("isRead", false))
+        if (!flagOf(alert, "isRead", false))
             ++unread;
         if (type.isEmpty() || textField(alert, "notificationType") == type)
             matching.push_back(alert);
@@ -143,7 +143,7 @@ void registerNotificationRoutes(ServerContext& ctx)
         const QString tenant = request.tenantId();
         ctx.store.transaction([&] {
             for (const json& alert : alertsOf(ctx, tenant))
-                if (!alert.value("isRead", false))
+                if (!flagOf(alert, "isRead", false))
                     mark(ctx, tenant, textField(alert, "id"), "read");
         });
         return Response::message(QStringLiteral("All notifications marked as read"));

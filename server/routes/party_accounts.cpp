@@ -166,14 +166,14 @@ std::map<QString, OpeningBalance> customerOpenings(ServerContext& ctx, const QSt
         return openings;
     std::string receivable;
     for (const json& account : chartOfAccounts(ctx, tenant))
-        if (account.value("code", "") == "1100")
-            receivable = account.value("id", "");
+        if (textOf(account, "code") == "1100")
+            receivable = textOf(account, "id");
     for (const json& voucher : vouchers) {
         OpeningBalance& opening = openings[textField(voucher, "source").mid(kOpeningPrefix.size())];
         opening.day = bookDay(textField(voucher, "voucherDate"));
         for (const json& line : voucher.value("lines", json::array()))
-            if (line.value("accountId", "") == receivable)
-                opening.amount += (line.value("entryType", "") == "Dr" ? 1 : -1) * paiseOf(line, "amount");
+            if (textOf(line, "accountId") == receivable)
+                opening.amount += (textOf(line, "entryType") == "Dr" ? 1 : -1) * paiseOf(line, "amount");
     }
     return openings;
 }

@@ -209,7 +209,7 @@ void registerPrescriptionRoutes(ServerContext& ctx)
         const json& holder = kept ? *kept : *doc;
         Response file;
         file.body = QByteArray::fromBase64(QByteArray::fromStdString(holder.value(kept ? "data" : "fileData", std::string())));
-        file.contentType = servedType(doc->value("contentType", std::string()));
+        file.contentType = servedType(textOf(*doc, "contentType"));
         file.headers = {{"Content-Disposition", "attachment; filename=\"" + attachmentName(textField(*doc, "fileName")) + '"'},
                         {"X-Content-Type-Options", "nosniff"}};
         return file;

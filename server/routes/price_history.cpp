@@ -48,11 +48,11 @@ json numberOr(const json& line, const char* key)
 
 json rowOf(const json& purchase, const json& line)
 {
-    json row{{"purchaseId", purchase.value("id", std::string())},
-             {"purchaseNumber", purchase.value("purchaseNumber", std::string())},
-             {"purchaseDate", purchase.value("purchaseDate", std::string())},
-             {"supplierId", purchase.value("supplierId", std::string())},
-             {"supplierName", purchase.value("supplierName", std::string())}};
+    json row{{"purchaseId", textOf(purchase, "id")},
+             {"purchaseNumber", textOf(purchase, "purchaseNumber")},
+             {"purchaseDate", textOf(purchase, "purchaseDate")},
+             {"supplierId", textOf(purchase, "supplierId")},
+             {"supplierName", textOf(purchase, "supplierName")}};
     QString medicineId = textField(line, "medicineId");
     if (medicineId.isEmpty())
         medicineId = textField(line.value("stockEntry", json::object()), "medicineId");

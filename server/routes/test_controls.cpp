@@ -19,6 +19,9 @@
 //                                as they are sent (byte i is 'a' + i % 26), so a download of hundreds of
 //                                megabytes needs neither memory nor disk here; cutAfter: the connection is
 //                                cut after M bytes; stallAfter: nothing more is sent after M bytes
+//   GET    /__test/routes        every route with the rule of its body: [{"method", "pattern", "access",
+//                                "body": {"kind", "member", "limit", "least", "most", "members": [...]}}], so a
+//                                test can walk every member of every route without being told of them
 
 #include "core/route_family.h"
 #include "core/router.h"
@@ -48,11 +51,54 @@ Response addFault(TestControls& controls, Request& request)
     fault.status = body->value("status", 500);
     fault.body = textField(*body, "body").toUtf8();
     fault.contentType = textField(*body, "contentType").toUtf8();
-    fault.afterHandling = body->value("afterHandling", false);
+    fault.afterHandling = flagOf(*body, "afterHandling", false);
     if ((fault.remaining < 1 && fault.remaining != -1) || fault.delayMs < 0 || (fault.mode == FaultMode::Status && (fault.status < 100 || fault.status > 599)))
         return Response::error(400, QStringLiteral("count, delayMs or status out of range"));
     controls.addFault(std::move(fault));
     return Response::ofJson(json{{"faults", controls.faultsJson()}});
+}
+
+const char* kindName(MemberKind kind)
+{
+    switch (kind) {
+    case MemberKind::Text: return "Text";
+    case MemberKind::Number: return "Number";
+    case MemberKind::Whole: return "Whole";
+    case MemberKind::Flag: return "Flag";
+    case MemberKind::Scalar: return "Scalar";
+    case MemberKind::Texts: return "Texts";
+    case MemberKind::Record: return "Record";
+    case MemberKind::Records: return "Records";
+    case MemberKind::Json: return "Json";
+    }
+    return "";
+}
+
+json ruleJson(const MemberRule& rule)
+{
+    json out{{"member", rule.member}, {"kind", kindName(rule.kind)}, {"limit", rule.limit},
+             {"least", rule.least}, {"most", rule.most}};
+    if (rule.kind == MemberKind::Record || rule.kind == MemberKind::Records) {
+        json members = json::array();
+        for (const MemberRule& member : rule.members())
+            members.push_back(ruleJson(member));
+        out["members"] = std::move(members);
+    }
+    return out;
+}
+
+json routesJson(const Router& router)
+{
+    json out = json::array();
+    for (const Router::Listed& route : router.routes()) {
+        const char* access = route.access == Access::Public ? "Public" : route.access == Access::Tenant ? "Tenant" : "Admin";
+        json body = route.body->kind() == BodyRule::Kind::Json ? ruleJson(route.body->shape()) : json(nullptr);
+        if (route.body->kind() == BodyRule::Kind::Upload)
+            body = json{{"kind", "Upload"}};
+        out.push_back(json{{"method", toStd(route.method)}, {"pattern", toStd(route.pattern)}, {"access", access},
+                           {"body", std::move(body)}});
+    }
+    return out;
 }
 
 void registerTestControlRoutes(ServerContext& ctx)
@@ -138,6 +184,8 @@ void registerTestControlRoutes(ServerContext& ctx)
         setServerClockOffsetMs(0);
         return Response::message(QStringLiteral("Clock reset"));
     });
+    router.get(QStringLiteral("/__test/routes"), Access::Public,
+               [&router](Request&) { return Response::ofJson(routesJson(router)); });
     router.post(QStringLiteral("/__test/reset"), Access::Public, BodyRule::none(), [&controls, &ctx](Request&) {
         ctx.throttles.clear();
         controls.clearFaults();

@@ -23,12 +23,14 @@ constexpr MemberRule kLine[] = {
     whole("freeQuantity", 0, 50),
     percent("gstPercent"),
     signedNumber("stock"),
+    amount("price").saying("The price cannot be negative"),
     record("batch", kBatch),
 };
 
 constexpr MemberRule kSale[] = {
     {"customerName", MemberKind::Text, 10},
     flag("isEstimate"),
+    amount("billTotal").orNull(),
     {"reference", MemberKind::Scalar, 6},
     {"tags", MemberKind::Texts, 4},
     {"extra", MemberKind::Json, 20},
@@ -64,6 +66,8 @@ private slots:
                            R"("items":[{"batch":null,"quantity":null,"freeQuantity":null,"medicineName":null}]})")
             << std::string(R"({"customerName":null,"items":[{"medicineName":null}]})") << QString();
         QTest::newRow("null lines are absent") << std::string(R"({"items":null})") << std::string("{}") << QString();
+        QTest::newRow("a null kept where it unsets the member")
+            << std::string(R"({"billTotal":null,"isEstimate":null})") << std::string(R"({"billTotal":null})") << QString();
         QTest::newRow("numbers written as texts arrive as numbers, whole ones as integers")
             << std::string(R"({"reference":12,"items":[{"quantity":"3.5","freeQuantity":" 2 ","gstPercent":"12","stock":"-4"},)"
                            R"({"quantity":6,"freeQuantity":2.0,"gstPercent":100,"stock":-1e12}]})")
@@ -103,6 +107,9 @@ private slots:
                 "items[0].freeQuantity must be a whole number");
         refused("a number text that is no finite number", R"({"items":[{"quantity":"inf"}]})",
                 "items[0].quantity must be a number");
+        refused("below its range in the route's own words", R"({"items":[{"price":-1}]})", "The price cannot be negative");
+        refused("past its range, named", R"({"items":[{"price":2e12}]})",
+                "items[0].price must be between 0 and 1,000,000,000,000");
         refused("a flag that is null in a text", R"({"isEstimate":"null"})", "isEstimate must be true or false");
         refused("a flag that is a text", R"({"isEstimate":"yes"})", "isEstimate must be true or false");
         refused("lines that are no list", R"({"items":{"medicineName":"Dolo"}})", "items must be a list of records");
