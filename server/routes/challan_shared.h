@@ -42,6 +42,11 @@ void moveStock(ServerContext& ctx, const QString& tenant, const QString& medicin
                const json* line = nullptr);
 double units(const json& line);
 
+// A pending challan after an edit of its own purchase (PUT /api/purchase/{id}) that keeps it a delivery
+// challan: the challan is that purchase's goods, so it takes the purchase's lines (and their stock), its
+// totals, its supplier and its date.
+void followOwnPurchase(ServerContext& ctx, const QString& tenant, json challan, const json& purchase);
+
 // An update (PUT /api/challan/incoming/{id}) and a delete of the incoming challan `challan`.
 Response updateIncoming(ServerContext& ctx, const QString& tenant, json challan, const json& body);
 Response deleteIncoming(ServerContext& ctx, const QString& tenant, const json& challan);

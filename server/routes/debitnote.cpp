@@ -11,6 +11,8 @@
 //   line's GST in the same share. The goods leave the stock, the lines' returned
 //   quantities rise, and the purchase's debitNoteAmount grows by the note (debitNoteRefund by what of it
 //   the supplier pays back, past what was still owed). Numbered DN-0001, ... per tenant.
+// - A purchase saved as a delivery challan takes none (409 naming it): goods not yet billed go back by an
+//   edit of the challan, or by a note on the bill it is reconciled with.
 
 #include "core/server_clock.h"
 #include "core/document_store.h"
@@ -152,6 +154,12 @@ Response recordDebitNote(ServerContext& ctx, const QString& tenant, const json* 
     auto purchase = ctx.store.get(tenant, kPurchases, textField(*body, "originalPurchaseId"));
     if (!purchase)
         return Response::error(404, QStringLiteral("Purchase not found"));
+    // Goods received on a challan are not yet billed: what goes back of them comes off the challan (its
+    // edit), or off its bill once it is reconciled.
+    if (textField(*purchase, "documentType") == QLatin1String("Delivery Challan"))
+        return Response::error(409, QStringLiteral("Delivery challan %1 is not a bill: edit the challan for goods sent back, "
+                                                   "or raise the debit note on the bill it is reconciled with")
+                                        .arg(textField(*purchase, "purchaseNumber")));
     if (!purchase->contains("items") || !(*purchase)["items"].is_array())
         return Response::error(400, QStringLiteral("The purchase has no items"));
     const json requested = body->value("items", json::array());

@@ -7,9 +7,10 @@
 //   challans are read), linked to that purchase, which holds the stock it added.
 // - Updating an incoming challan moves the stock of its lines' medicines by the change (below 0 when
 //   units were sold since), writes the lines' batch and expiry onto those medicines, and rewrites the
-//   linked purchase's lines and totals. Deleting one takes its stock back (and what a reconciliation
-//   moved) and removes the linked purchases with it. Both list each medicine's net change in the stock
-//   adjustments.
+//   linked purchase's lines and totals; an edit of that purchase while the challan is pending rewrites
+//   the challan the same way (followOwnPurchase), so the two always say the same goods. Deleting one
+//   takes its stock back (and what a reconciliation moved) and removes the linked purchases with it.
+//   Both list each medicine's net change in the stock adjustments.
 
 #include "core/document_store.h"
 #include "core/server_clock.h"
@@ -126,6 +127,21 @@ void adoptChallanPurchases(ServerContext& ctx, const QString& tenant)
         total(challan);
         ctx.store.insert(tenant, kChallans, std::move(challan));
     }
+}
+
+void followOwnPurchase(ServerContext& ctx, const QString& tenant, json challan, const json& purchase)
+{
+    json lines = json::array();
+    for (const json& p : purchase.value("items", json::array()))
+        lines.push_back(lineOfPurchase(p));
+    challan["items"] = std::move(lines);
+    total(challan);
+    challan["challanDate"] = purchase.value("purchaseDate", challan.value("challanDate", json(nowIso())));
+    challan["supplierId"] = purchase.value("supplierId", json(nullptr));
+    challan["supplierName"] = purchase.value("supplierName", json(""));
+    challan["recipientName"] = challan["supplierName"];
+    challan["updatedAt"] = nowIso();
+    ctx.store.put(tenant, kChallans, textField(challan, "id"), challan);
 }
 
 // Moves a medicine's stock by `units`, whatever it holds (units sold since the challan came may leave it

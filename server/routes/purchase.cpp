@@ -19,6 +19,12 @@
 // - Debit notes stand: an edit keeps what went back of each line (the edited lines of the same batch take
 //   it over) and is refused (400) when it leaves less of a batch than went back, brings the total below
 //   the notes or changes the document type; a purchase with debit notes against it is not deleted (409).
+// - A purchase saved as a delivery challan is its incoming challan's goods (routes/incoming_challans.cpp):
+//   while the challan is pending, an edit of the purchase is the challan's edit too, and one that makes
+//   it a final bill takes the challan away (the goods are billed; their stock stays with the bill). The
+//   bill a challan was reconciled with, and a reconciled challan's own purchase, are neither edited nor
+//   deleted on their own (409 naming the challan: unreconcile it first), and a delivery challan takes no
+//   payment and no debit note (409: nothing is owed on it until its bill).
 // - Refusals: 422 {"title", "errors"} for lines that do not fit, 400 {"message"} for the rest, 404 for an
 //   unknown purchase.
 //
@@ -34,6 +40,7 @@
 #include "core/server_context.h"
 #include "records/purchase_records.h"
 #include "routes/accounting_postings.h"
+#include "routes/challan_shared.h"
 #include "routes/document_helpers.h"
 #include "routes/purchase_shared.h"
 #include "routes/returns_shared.h"
@@ -51,7 +58,27 @@ namespace {
 using namespace purchases;
 
 // The incoming delivery challans (routes/challan.cpp), which name the purchases they are and were billed by.
-const QString kChallans = QStringLiteral("challans");
+using challans::kChallans;
+
+// The incoming challans a purchase belongs to: the one reconciled with it as its bill, and the one it is
+// itself (a purchase saved as a delivery challan, once its challan is made), pending or reconciled.
+struct ChallanOfPurchase {
+    std::optional<json> billed;
+    std::optional<json> own;
+    bool ownReconciled = false;
+};
+
+ChallanOfPurchase challanOfPurchase(ServerContext& ctx, const QString& tenant, const QString& id)
+{
+    ChallanOfPurchase found;
+    if (auto linked = ctx.store.findOne(tenant, kChallans, QStringLiteral("linkedPurchaseId"), id);
+        linked && textField(*linked, "challanPurchaseId") != id)
+        found.billed = std::move(linked);
+    found.own = ctx.store.findOne(tenant, kChallans, QStringLiteral("challanPurchaseId"), id);
+    found.ownReconciled =
+        found.own && textField(*found.own, "reconciliationStatus").compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0;
+    return found;
+}
 
 QString statusOf(const json& doc)
 {
@@ -131,6 +158,10 @@ Response recordPayment(ServerContext& ctx, Request& request)
     auto purchase = ctx.store.get(tenant, kPurchases, id);
     if (!purchase)
         return Response::error(404, QStringLiteral("Purchase not found"));
+    // Nothing is owed on goods received on a challan (the books hold none of it) until its bill comes.
+    if (textField(*purchase, "documentType") == kChallan)
+        return Response::error(409, QStringLiteral("Delivery challan %1 is not a bill: record the payment on the bill "
+                                                   "it is reconciled with").arg(textField(*purchase, "purchaseNumber")));
     const auto body = request.jsonObject();
     if (!body || !body->contains("amount") || !(*body)["amount"].is_number())
         return Response::error(400, QStringLiteral("amount is required"));
@@ -197,6 +228,18 @@ void registerPurchaseRoutes(ServerContext& ctx)
         const auto body = request.jsonObject();
         if (!body)
             return Response::error(400, QStringLiteral("A JSON object is required"));
+        // The bill of a reconciled challan holds what the reconciliation moved, and a reconciled challan's
+        // own purchase what the challan brought, which its unreconcile and delete take back: neither is
+        // edited on its own (as neither is deleted). A pending challan's own purchase is the challan's
+        // goods: the challan takes the edit below.
+        const ChallanOfPurchase challan = challanOfPurchase(ctx, tenant, id);
+        if (challan.billed)
+            return Response::error(409, QStringLiteral("This purchase is the bill of delivery challan %1: unreconcile the "
+                                                       "challan and reconcile it again instead")
+                                            .arg(textField(*challan.billed, "challanNumber")));
+        if (challan.ownReconciled)
+            return Response::error(409, QStringLiteral("Delivery challan %1 is reconciled with its bill: unreconcile it "
+                                                       "before editing it").arg(textField(*challan.own, "challanNumber")));
         json supplier;
         if (auto refusal = checkPurchase(ctx, tenant, *body, supplier))
             return *refusal;
@@ -228,6 +271,15 @@ void registerPurchaseRoutes(ServerContext& ctx)
             settleTakenBack(ctx, tenant, *existing, edited, stockBefore);
             json saved = ctx.store.put(tenant, kPurchases, id, edited);
             postPurchase(ctx, tenant, saved);
+            // A pending challan says the goods its purchase says; made a final bill, the purchase is the
+            // bill of those goods and the challan goes (its stock stays with the bill, as it was the
+            // purchase's).
+            if (challan.own) {
+                if (textField(saved, "documentType") == kChallan)
+                    challans::followOwnPurchase(ctx, tenant, *challan.own, saved);
+                else
+                    ctx.store.remove(tenant, kChallans, textField(*challan.own, "id"));
+            }
             return saved;
         });
         return Response::ofJson(saveReply(stored));
@@ -249,21 +301,20 @@ void registerPurchaseRoutes(ServerContext& ctx)
         // The bill a delivery challan was reconciled with goes with the reconciliation, which moved the
         // stock to it (unreconciling gives that back); a purchase saved as a delivery challan is the
         // incoming challan too, and goes with it unless that is reconciled.
-        const auto challan = ctx.store.findOne(tenant, kChallans, QStringLiteral("linkedPurchaseId"), id);
-        const auto ownChallan = ctx.store.findOne(tenant, kChallans, QStringLiteral("challanPurchaseId"), id);
-        if (challan && textField(*challan, "challanPurchaseId") != id)
+        const ChallanOfPurchase challan = challanOfPurchase(ctx, tenant, id);
+        if (challan.billed)
             return Response::error(409, QStringLiteral("This purchase is the bill of delivery challan %1: unreconcile "
-                                                       "the challan instead").arg(textField(*challan, "challanNumber")));
-        if (ownChallan && textField(*ownChallan, "reconciliationStatus").compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+                                                       "the challan instead").arg(textField(*challan.billed, "challanNumber")));
+        if (challan.ownReconciled)
             return Response::error(409, QStringLiteral("Delivery challan %1 is reconciled with its bill: unreconcile it "
-                                                       "before deleting it").arg(textField(*ownChallan, "challanNumber")));
+                                                       "before deleting it").arg(textField(*challan.own, "challanNumber")));
         const bool deleteInventory =
             request.queryValue(QStringLiteral("deleteInventory")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         ctx.store.transaction([&] {
             if (deleteInventory)
                 takeBackStock(ctx, tenant, *existing, false);
-            if (ownChallan)
-                ctx.store.remove(tenant, kChallans, textField(*ownChallan, "id"));
+            if (challan.own)
+                ctx.store.remove(tenant, kChallans, textField(*challan.own, "id"));
             ctx.store.remove(tenant, kPurchases, id);
             unpostDocuments(ctx, tenant, QStringLiteral("purchase:%1").arg(id));
         });

@@ -5,12 +5,15 @@
 // unreconciled again, then deleted (or deleted while reconciled), the challan leaves every stock where
 // it was before it came. A challan reconciled before the server kept what its reconciliation moved is
 // undone from its bill's purchase and its lines. While a debit note or a payment stands on the bill,
-// neither the undoing nor a delete is done.
+// neither the undoing nor a delete is done. The challan's purchases follow it: a pending challan takes
+// the edits of its own purchase, the bill and a reconciled challan's own purchase are not edited or
+// deleted on their own, and a challan is neither paid nor sent back by a debit note.
 
 #include "core/document_store.h"
 #include "support/json_fields.h"
 #include "support/signed_in_server.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QStringList>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include <vector>
 
 using kelvora::testing::SignedInServer;
+using kelvora::testing::TestServer;
 using json = nlohmann::ordered_json;
 using kelvora::testing::number;
 using kelvora::testing::paise;
@@ -156,6 +160,24 @@ private:
             if (text(row, "id") == text(challan, "id"))
                 return row;
         return {};
+    }
+
+    // The trial balance's payables less what the suppliers' list says they are owed (0 when they agree).
+    qint64 payablesUnlikeSuppliersDues()
+    {
+        qint64 gap = -server.postedBalances()["2001"];
+        for (const json& row : server.ok("GET", "/api/supplier?page=1&pageSize=500").value("items", json::array()))
+            gap -= paise(number(row, "outstandingAmount"));
+        return gap;
+    }
+
+    // Every voucher of today's day book has its debits equal to its credits.
+    bool dayBookBalances()
+    {
+        for (const json& voucher : server.ok("GET", "/api/v1/accounting/daybook?date=" + QDate::currentDate().toString(Qt::ISODate)))
+            if (paise(number(voucher, "debitTotal")) != paise(number(voucher, "creditTotal")))
+                return false;
+        return true;
     }
 
     // Makes the challan look as one reconciled before the server kept what its reconciliation moved.
@@ -442,6 +464,182 @@ private Q_SLOTS:
         QVERIFY(incomingRow(challan).is_null());
         QCOMPARE(server.send("DELETE", "/api/challan/incoming/" + qtext(challan, "id")).status, 404);
         QCOMPARE(stockOf(qtext(a, "id")), 0.0);
+    }
+
+    // A challan of 5 through a sequence of edits of its purchases and of itself, reconciles, unreconciles,
+    // payments and debit notes, ending with its delete: the stock is back where it was before the
+    // challan came, and the books are where they were. On the way the challan and its own purchase
+    // always say the same goods, the day book balances and the payables are what the suppliers are owed;
+    // a refused step (409 naming the challan) changes nothing. A step is "what [quantity] [=status]":
+    //   read          the incoming challans are read (which makes the challan of the purchase)
+    //   own N[+M]     the challan's own purchase edited to N (and M of another batch), still a delivery challan
+    //   own-bill N    the same purchase edited into a final bill of N
+    //   bill N        the bill the challan was reconciled with edited to N; bill-challan N into a challan
+    //   incoming N    the incoming challan edited to N
+    //   reconcile N   reconciled with a bill of N; unreconcile
+    //   pay, note     a payment of 10.00, a debit note of 1, on the challan's own purchase
+    //   delete        the incoming challan deleted; delete-own its own purchase, with its stock
+    //   gone          the challan is no more (its purchase was made a bill)
+    //   stock N       the batch holds N
+    void anySequenceLeavesTheStockWhereItWas_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        const auto row = [](const char* name, const char* steps) {
+            QTest::newRow(name) << QString::fromLatin1(steps).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        };
+        row("a pending challan's own purchase edited 5 to 2, then deleted", "read,own 2,stock 2,delete");
+        row("billed as 3, the bill edited 3 to 6", "read,reconcile 3,stock 3,bill 6 =409,unreconcile,stock 5,delete");
+        row("billed as 3, its own purchase edited 5 to 9", "read,reconcile 3,own 9 =409,unreconcile,stock 5,delete");
+        row("a pending challan's own purchase edited into a final bill", "read,own-bill 5,gone,stock 5,delete-own");
+        row("a pending challan's own purchase edited into a final bill of 3", "read,own-bill 3,gone,stock 3,delete-own");
+        row("its own purchase edited 5 to 2, billed as 2, unreconciled", "read,own 2,reconcile 2,stock 2,unreconcile,stock 2,delete");
+        row("billed as 7: the bill edited or made a challan, its own purchase made a bill; unreconciled, edited to 3",
+            "read,reconcile 7,bill 4 =409,bill-challan 7 =409,own-bill 7 =409,unreconcile,own 3,stock 3,delete-own");
+        row("a line of another batch added to a pending challan's own purchase", "read,own 5+3,stock 5,delete");
+        row("the challan edited 5 to 6, then its own purchase 6 to 4", "read,incoming 6,stock 6,own 4,stock 4,delete");
+        row("the challan edited 5 to 6, then its own purchase made a bill", "read,incoming 6,own-bill 6,gone,stock 6,delete-own");
+        row("its own purchase edited 5 to 4, the challan 4 to 6, the purchase deleted", "read,own 4,incoming 6,stock 6,delete-own");
+        row("billed, unreconciled, its own purchase edited to 2, billed as 2 and unreconciled again",
+            "read,reconcile 3,unreconcile,own 2,reconcile 2,stock 2,unreconcile,delete");
+        row("a reconciled challan edited 5 to 6, unreconciled, its own purchase edited to 2",
+            "read,reconcile 3,incoming 6,stock 4,unreconcile,stock 6,own 2,stock 2,delete");
+        row("before its challan is made: its purchase edited to 2, then paid", "own 2,pay =409,read,stock 2,delete");
+        row("before its challan is made: sent back by a debit note", "note =409,read,stock 5,delete");
+        row("a pending challan's own purchase paid", "read,pay =409,delete");
+        row("a pending challan's own purchase sent back by a debit note", "read,note =409,stock 5,delete");
+        row("a reconciled challan's own purchase paid, then sent back", "read,reconcile 5,pay =409,note =409,unreconcile,delete");
+    }
+
+    void anySequenceLeavesTheStockWhereItWas()
+    {
+        QFETCH(QStringList, steps);
+        const json a = medicine(), b = medicine();
+        QVERIFY(!a.is_null() && !b.is_null());
+        const QString idA = qtext(a, "id");
+        const auto books = server.postedBalances();
+        const qint64 payablesGap = payablesUnlikeSuppliersDues();
+        // A purchase of `quantity` of A, and of `ofB` of B when that is above 0.
+        const auto purchaseBody = [&](double quantity, double ofB, const char* type) {
+            json items = json::array();
+            for (const auto& [batch, units] : {std::pair{a, quantity}, std::pair{b, ofB}})
+                if (units > 0)
+                    items.push_back(json{{"medicineId", batch["id"]}, {"itemName", batch["name"]}, {"batchNumber", batch["batchNumber"]},
+                                         {"quantity", units}, {"unitCost", kUnitCost}, {"gstPercent", 12.0}});
+            return json{{"supplierId", supplier["id"]}, {"documentType", type}, {"purchaseDate", tx(now())},
+                        {"paymentMode", "Credit"}, {"amountPaid", 0.0}, {"items", std::move(items)}};
+        };
+        const json own = server.ok("POST", "/api/purchase", purchaseBody(5, 0, "Delivery Challan"));
+        QVERIFY(!own.is_null());
+        const QString ownId = qtext(own, "id"), challanNumber = qtext(own, "purchaseNumber");
+        QString challanId, billId;
+        QCOMPARE(stockOf(idA), 5.0);
+
+        // What a refused step must leave as it was.
+        const auto kept = [&] {
+            json k{{"stock", stockOf(idA)}, {"movements", number(server.ok("GET", "/api/stockadjustment?pageSize=1"), "total")},
+                   {"debitNotes", server.ok("GET", "/api/debitnote?pageSize=500").size()}};
+            for (const auto& [key, path] : {std::pair{"own", "/api/purchase/" + ownId}, std::pair{"bill", "/api/purchase/" + billId},
+                                            std::pair{"challan", "/api/challan/incoming/" + challanId}})
+                if (!path.endsWith(QLatin1Char('/')))
+                    k[key] = server.send("GET", path).json();
+            for (const auto& [code, balance] : server.postedBalances())
+                k["books"][code] = balance;
+            return k;
+        };
+
+        for (const QString& step : steps) {
+            const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString what = words.value(0);
+            const QStringList figures = words.size() > 1 && !words[1].startsWith(QLatin1Char('=')) ? words[1].split(QLatin1Char('+'))
+                                                                                                    : QStringList();
+            const double quantity = figures.value(0).toDouble(), ofB = figures.value(1).toDouble();
+            const int status = words.last().startsWith(QLatin1Char('=')) ? words.last().mid(1).toInt() : 200;
+            const json before = status == 200 ? json() : kept();
+            TestServer::Reply reply;
+            if (what == QLatin1String("read") || (challanId.isEmpty() && what != QLatin1String("own") && what != QLatin1String("pay") &&
+                                                  what != QLatin1String("note") && what != QLatin1String("stock"))) {
+                for (const json& row : server.ok("GET", "/api/challan/incoming"))
+                    if (qtext(row, "challanNumber") == challanNumber)
+                        challanId = qtext(row, "id");
+                QVERIFY2(!challanId.isEmpty(), qPrintable(step));
+            }
+            const QString challanPath = "/api/challan/incoming/" + challanId;
+            if (what == QLatin1String("read")) {
+                continue;
+            } else if (what == QLatin1String("stock")) {
+                QCOMPARE(stockOf(idA), quantity);
+                continue;
+            } else if (what == QLatin1String("gone")) {
+                QCOMPARE(server.send("GET", challanPath).status, 404);
+                QVERIFY(incomingRow(json{{"id", tx(challanId)}}).is_null());
+                const json bill = server.ok("GET", "/api/purchase/" + ownId);
+                QCOMPARE(qtext(bill, "documentType"), QStringLiteral("Final Bill"));
+                QCOMPARE(paise(number(bill, "amountRemaining")), paise(number(bill, "totalAmount")));
+                continue;
+            } else if (what == QLatin1String("own") || what == QLatin1String("own-bill")) {
+                reply = server.sendJson("PUT", "/api/purchase/" + ownId,
+                                        purchaseBody(quantity, ofB, what == QLatin1String("own") ? "Delivery Challan" : "Final Bill"));
+            } else if (what == QLatin1String("bill") || what == QLatin1String("bill-challan")) {
+                reply = server.sendJson("PUT", "/api/purchase/" + billId,
+                                        purchaseBody(quantity, ofB, what == QLatin1String("bill") ? "Final Bill" : "Delivery Challan"));
+            } else if (what == QLatin1String("incoming")) {
+                reply = server.sendJson("PUT", challanPath,
+                                        json{{"supplierName", supplier["name"]}, {"supplierId", supplier["id"]}, {"challanDate", tx(now())},
+                                             {"items", json::array({json{{"medicineId", a["id"]}, {"medicineName", a["name"]},
+                                                                         {"batchNo", a["batchNumber"]}, {"quantity", quantity},
+                                                                         {"rate", kUnitCost}, {"gstPct", 12.0}}})}});
+            } else if (what == QLatin1String("reconcile")) {
+                double total = std::round(quantity * kUnitCost * 1.12 * 100) / 100;
+                reply = server.sendJson("POST", challanPath + "/reconcile",
+                                        json{{"billNumber", tx(QStringLiteral("CS-SEQ-%1").arg(made))}, {"billTotal", total},
+                                             {"billDate", tx(now())}, {"items", json::array({billLine(qtext(a, "name"), quantity)})}});
+                if (reply.status == 200)
+                    billId = qtext(reply.json(), "purchaseId");
+            } else if (what == QLatin1String("unreconcile")) {
+                reply = server.send("POST", challanPath + "/unreconcile");
+                if (reply.status == 200)
+                    billId.clear();
+            } else if (what == QLatin1String("pay")) {
+                reply = server.sendJson("POST", "/api/purchase/" + ownId + "/payment", json{{"amount", 10.0}, {"paymentMode", "Cash"}});
+            } else if (what == QLatin1String("note")) {
+                const json purchase = server.ok("GET", "/api/purchase/" + ownId);
+                reply = server.sendJson("POST", "/api/debitnote",
+                                        json{{"originalPurchaseId", tx(ownId)}, {"reason", "Damaged"},
+                                             {"items", json::array({json{{"purchaseItemId", purchase["items"][0]["id"]},
+                                                                         {"quantityToReturn", 1.0}}})}});
+            } else if (what == QLatin1String("delete")) {
+                reply = server.send("DELETE", challanPath);
+            } else if (what == QLatin1String("delete-own")) {
+                reply = server.send("DELETE", "/api/purchase/" + ownId + "?deleteInventory=true");
+            } else {
+                QFAIL(qPrintable(QStringLiteral("no such step: ") + step));
+            }
+            QVERIFY2(reply.status == status, qPrintable(QStringLiteral("%1 answered %2: %3").arg(step).arg(reply.status)
+                                                            .arg(QString::fromUtf8(reply.body))));
+            if (status != 200) {
+                QVERIFY2(qtext(reply.json(), "message").contains(challanNumber), reply.body.constData());
+                const json after = kept();
+                QVERIFY2(after == before, qPrintable(QString::fromStdString(json::diff(before, after).dump())));
+            }
+            // The challan and its own purchase say the same goods.
+            const auto ownNow = server.send("GET", "/api/purchase/" + ownId);
+            const auto challanNow = challanId.isEmpty() ? TestServer::Reply{} : server.send("GET", challanPath);
+            if (ownNow.status == 200 && challanNow.status == 200) {
+                const json p = ownNow.json(), c = challanNow.json();
+                QCOMPARE(qtext(p, "documentType"), QStringLiteral("Delivery Challan"));
+                QCOMPARE(c["items"].size(), p["items"].size());
+                for (size_t i = 0; i < p["items"].size(); ++i)
+                    QCOMPARE(number(c["items"][i], "quantity"), number(p["items"][i], "quantity"));
+                QCOMPARE(paise(number(c, "totalValue")), paise(number(p, "totalAmount")));
+            }
+            QVERIFY2(dayBookBalances(), qPrintable(step));
+            QCOMPARE(payablesUnlikeSuppliersDues(), payablesGap);
+        }
+        QCOMPARE(server.send("GET", "/api/purchase/" + ownId).status, 404);
+        QCOMPARE(stockOf(idA), 0.0);
+        QCOMPARE(stockOf(qtext(b, "id")), 0.0);
+        const QString differ = booksDiffer(books, server.postedBalances());
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
     }
 };
 
