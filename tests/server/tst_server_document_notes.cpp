@@ -173,33 +173,13 @@ private:
         return back;
     }
 
-    // The books' receivables and payables less what the customers and suppliers owe by their lists (0
-    // and 0 when they agree), and the trial balance's debits less its credits.
-    struct Gaps {
-        qint64 receivables = 0, payables = 0, unbalanced = 0;
-        bool operator==(const Gaps&) const = default;
-    };
+    using Gaps = SignedInServer::Gaps;
     Gaps gapsAtStart;
-
-    Gaps gaps()
-    {
-        Gaps g;
-        auto books = server.postedBalances();
-        for (const auto& [code, balance] : books)
-            g.unbalanced += balance;
-        g.receivables = books["1100"];
-        g.payables = -books["2001"];
-        for (const json& c : server.ok("GET", "/api/customer?page=1&pageSize=500").value("items", json::array()))
-            g.receivables -= paise(number(c, "outstandingAmount"));
-        for (const json& s : server.ok("GET", "/api/supplier?page=1&pageSize=500").value("items", json::array()))
-            g.payables -= paise(number(s, "outstandingAmount"));
-        return g;
-    }
 
     // The books agree with the lists as they did before the test: whatever it did reached both alike.
     void booksAgreeWithTheLists()
     {
-        const Gaps now = gaps();
+        const Gaps now = server.gaps();
         QCOMPARE(now.unbalanced, qint64(0));
         QCOMPARE(now.receivables, gapsAtStart.receivables);
         QCOMPARE(now.payables, gapsAtStart.payables);
@@ -242,10 +222,10 @@ private Q_SLOTS:
         QVERIFY2(server.start(), qPrintable(server.problem()));
         supplier = server.ok("POST", "/api/supplier", json{{"name", "Document Notes Distributors"}});
         QVERIFY(!supplier.is_null());
-        QVERIFY(gaps() == Gaps{}); // the demo's books and lists agree
+        QVERIFY(server.gaps() == Gaps{}); // the demo's books and lists agree
     }
 
-    void init() { gapsAtStart = gaps(); }
+    void init() { gapsAtStart = server.gaps(); }
 
     // Stock 5, 3 sold, 1 returned, the sale edited to the same 3 strips (as the counter sends an edit, with
     // no returned counts of its own): the line still says 1 came back, so a return of 3 more is refused,
