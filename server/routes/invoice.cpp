@@ -23,6 +23,7 @@
 #include "routes/accounting_postings.h"
 #include "routes/document_helpers.h"
 #include "routes/invoice_shared.h"
+#include "routes/party_accounts.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -143,6 +144,11 @@ void registerInvoiceRoutes(ServerContext& ctx)
         auto invoice = ctx.store.get(request.tenantId(), kInvoices, id);
         if (!invoice)
             return Response::error(404, QStringLiteral("Invoice not found"));
+        // An estimate is not in the books: a receipt on it would take from the receivables what no
+        // customer owes there.
+        if (!isSale(*invoice))
+            return Response::error(400, QStringLiteral("This invoice is an estimate, which is not in the books: "
+                                                       "a payment can be recorded on it once it is made a sale"));
         auto body = request.jsonObject();
         if (!body || !(*body).contains("amount") || !(*body)["amount"].is_number())
             return Response::error(400, QStringLiteral("amount is required"));

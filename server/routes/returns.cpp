@@ -25,6 +25,7 @@
 #include "records/sales_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/note_requests.h"
+#include "routes/party_accounts.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -58,6 +59,13 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     auto invoice = ctx.store.get(tenant, kInvoices, textField(*body, "originalInvoiceId"));
     if (!invoice)
         return Response::error(404, QStringLiteral("Invoice not found"));
+    // A credit note is a tax document on a sale in the books: against an estimate its voucher would take
+    // back sales and GST never posted, and from the receivables what no customer owes there. The goods of
+    // an estimate come back by an edit of it.
+    if (!isSale(*invoice))
+        return Response::error(400, QStringLiteral("%1 is an estimate, which is not in the books: a credit note cannot be "
+                                                   "raised against it (edit the estimate instead)")
+                                        .arg(textField(*invoice, "invoiceNumber")));
     const json requested = body->value("items", json());
     if (!requested.is_array() || requested.empty())
         return Response::error(400, QStringLiteral("Select at least one item to return"));

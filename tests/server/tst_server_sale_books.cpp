@@ -1,8 +1,9 @@
-// A document is never stored without its voucher. A posting that does not balance (or takes a line below
-// 0, or an account the chart lacks) fails the request with everything it did rolled back, and its answer
-// says so; a document of 0, or one out of the books, posts nothing and is stored. After every step the
-// day book balances and the receivables and payables are what the customers and suppliers owe by their
-// lists.
+// A document is never stored without its voucher, and no voucher stands on a document the books do not
+// hold. A posting that does not balance (or takes a line below 0, or an account the chart lacks) fails
+// the request with everything it did rolled back, and its answer says so; a document of 0, or one out of
+// the books, posts nothing and is stored. An estimate is not in the books: it takes no payment and no
+// credit note, and a sale with either on it is not made one. After every step the day book balances and
+// the receivables and payables are what the customers and suppliers owe by their lists.
 
 #include "core/document_store.h"
 #include "core/http_server.h"
@@ -106,6 +107,22 @@ private:
         QCOMPARE(now.unbalanced, qint64(0));
         QCOMPARE(now.receivables, gapsAtStart.receivables);
         QCOMPARE(now.payables, gapsAtStart.payables);
+    }
+
+    // What a refused payment or note on an invoice must leave as it was.
+    struct Kept {
+        json invoice;
+        std::map<std::string, qint64> books;
+        size_t creditNotes = 0, vouchers = 0;
+        double stock = 0;
+        bool operator==(const Kept&) const = default;
+    };
+
+    Kept kept(const json& invoice, const json& medicine)
+    {
+        return Kept{server.ok("GET", "/api/invoice/" + qtext(invoice, "id")), server.postedBalances(),
+                    server.ok("GET", QStringLiteral("/api/return?pageSize=500")).size(), vouchersToday(),
+                    number(server.ok("GET", "/api/medicine/" + qtext(medicine, "id")), "stockQuantity")};
     }
 
     // The probe's voucher, as the books keep it; null when there is none.
@@ -283,6 +300,70 @@ private Q_SLOTS:
         QCOMPARE(books["4001"] - after["4001"], sales);
         if (vouchers == 0)
             QVERIFY(after == books);
+        booksAgreeWithTheLists();
+    }
+
+    // An estimate is not in the books: a payment recorded on it or a credit note raised against it is
+    // refused, nothing changed (the receipt would take from the receivables what no customer owes there,
+    // the note take back sales and GST never posted). Made a sale, it takes both.
+    void anEstimateTakesNoPaymentOrCreditNote_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("on credit") << QStringLiteral("Credit");
+        QTest::newRow("paid in cash") << QStringLiteral("Cash");
+    }
+
+    void anEstimateTakesNoPaymentOrCreditNote()
+    {
+        QFETCH(QString, mode);
+        const json medicine = batch(20);
+        const json customer = server.ok("POST", "/api/customer", json{{"name", QStringLiteral("Estimate Buyer %1").arg(batches).toStdString()}});
+        QVERIFY(!medicine.is_null() && !customer.is_null());
+        const bool credit = mode == QLatin1String("Credit");
+        json body = saleBody(json::array({saleLine(medicine, 10)}), credit ? "Credit" : "Cash", customer);
+        body["isEstimate"] = true;
+        const json estimate = server.ok("POST", "/api/invoice", body);
+        QVERIFY(!estimate.is_null());
+        const QString path = "/api/invoice/" + qtext(estimate, "id");
+
+        const Kept before = kept(estimate, medicine);
+        const auto paid = server.sendJson("PUT", path + "/mark-paid", json{{"amount", 50.0}, {"paymentMode", "Cash"}});
+        QCOMPARE(paid.status, 400);
+        QCOMPARE(qtext(paid.json(), "message"),
+                 QStringLiteral("This invoice is an estimate, which is not in the books: a payment can be recorded on it once it is made a sale"));
+        const auto returned = server.sendJson("POST", "/api/return", returnBody(estimate, medicine, 2));
+        QCOMPARE(returned.status, 400);
+        QCOMPARE(qtext(returned.json(), "message"),
+                 QStringLiteral("%1 is an estimate, which is not in the books: a credit note cannot be raised against it "
+                                "(edit the estimate instead)")
+                     .arg(qtext(estimate, "invoiceNumber")));
+        QVERIFY(kept(estimate, medicine) == before);
+        booksAgreeWithTheLists();
+
+        body["isEstimate"] = false;
+        QVERIFY(!server.ok("PUT", path, body).is_null());
+        if (credit)
+            QVERIFY(!server.ok("PUT", path + "/mark-paid", json{{"amount", 50.0}, {"paymentMode", "Cash"}}, 200).is_null());
+        QVERIFY(!server.ok("POST", "/api/return", returnBody(estimate, medicine, 2)).is_null());
+        QCOMPARE(paise(number(server.ok("GET", path), "amountRemaining")), credit ? paise(112.0 - 50.0 - 22.40) : qint64(0));
+        booksAgreeWithTheLists();
+    }
+
+    // A sale with nothing received since and no notes is made an estimate as before: its voucher leaves
+    // the books and its customer owes nothing for it.
+    void aSaleWithNothingOnItIsMadeAnEstimate()
+    {
+        const json medicine = batch(200);
+        const json customer = server.ok("POST", "/api/customer", json{{"name", "Estimate Later Buyer"}});
+        QVERIFY(!medicine.is_null() && !customer.is_null());
+        const auto books = server.postedBalances();
+        json body = saleBody(json::array({saleLine(medicine, 100)}), "Credit", customer);
+        const json sale = server.ok("POST", "/api/invoice", body);
+        QCOMPARE(paise(number(sale, "totalAmount")), paise(1120.0));
+        body["isEstimate"] = true;
+        QVERIFY(!server.ok("PUT", "/api/invoice/" + qtext(sale, "id"), body).is_null());
+        QVERIFY(server.postedBalances() == books);
+        QCOMPARE(number(server.ok("GET", "/api/customer/" + qtext(customer, "id")), "outstandingAmount"), 0.0);
         booksAgreeWithTheLists();
     }
 };
