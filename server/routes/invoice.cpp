@@ -5,7 +5,9 @@
 // carry the keys the list screen reads (createdAt, paymentStatus, isEstimate, returnedAmount, ...).
 // Credit notes stand: an edit keeps what came back of each line (the edited lines of the same goods take
 // it over) and is refused (400) when it leaves less of a line than came back or a total below the
-// refunds; a sale with credit notes against it is not deleted (409).
+// refunds; a sale with credit notes against it is not deleted (409). An estimate is not in the books: it
+// takes no payment received (400), and a sale with payments received since or credit notes against it is
+// not made one (400).
 // Demo: 120 sales of the pharmacy tenant (with --test-controls only through POST /__test/invoice/demo).
 //
 // This file holds the list, the reads, the delete, the payments received, a number changed by hand and

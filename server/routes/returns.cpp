@@ -6,7 +6,8 @@
 // - A request line names the sold line by medicineId (of several lines of that medicine, the first with
 //   enough left); quantityToReturn and freeQuantityToReturn are numbers of 0 or more, not both 0, and
 //   at most what is left of the line after earlier returns (400 {"message"} otherwise; 404 for an
-//   unknown invoice). Nothing changes on a refusal.
+//   unknown invoice). An estimate takes no credit note (400): it is not in the books. Nothing changes
+//   on a refusal.
 // - Each paid unit refunds its share of the invoice total (the total spread over the lines in
 //   proportion to their value); free units refund nothing. The GST inside the refund is split out at
 //   the line's rate.
