@@ -133,8 +133,11 @@ void DocumentStore::commit()
 
 void DocumentStore::rollback()
 {
-    if (--transactionDepth_ == 0)
+    if (--transactionDepth_ == 0) {
+        // A table made inside the transaction goes with it: the tables known are looked up afresh.
+        knownTables_.clear();
         exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 bool DocumentStore::tableExists(const QString& scope, const QString& collection)

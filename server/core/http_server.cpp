@@ -5,6 +5,7 @@
 #include "core/json_parse.h"
 #include "core/log.h"
 #include "core/multipart.h"
+#include "core/request_failure.h"
 #include "core/router.h"
 #include "core/server_context.h"
 #include "testing/test_controls.h"
@@ -154,6 +155,10 @@ Response HttpServer::dispatch(Request& request)
     ctx_.actingUser = request.user;
     try {
         return (*match.handler)(request);
+    } catch (const RequestFailure& failure) {
+        // Its transactions have rolled back what the request did; the answer says why.
+        logLine(QStringLiteral("%1 %2 failed: %3").arg(request.method, request.path, failure.message()));
+        return Response::error(failure.status(), failure.message());
     } catch (const std::exception& error) {
         logLine(QStringLiteral("%1 %2 failed: %3").arg(request.method, request.path, QString::fromUtf8(error.what())));
         return Response::error(500, QStringLiteral("Internal server error"));

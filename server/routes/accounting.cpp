@@ -40,6 +40,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace kelvora::server {
 
@@ -599,7 +600,8 @@ json postVoucher(ServerContext& ctx, const Request& request, const QString& type
                  const QString& narration, json lines)
 {
     const VoucherKind* kind = voucherKind(type);
-    Q_ASSERT(kind);
+    if (!kind)
+        throw std::logic_error("postVoucher: no voucher type " + type.toStdString());
     return present(storeVoucher(ctx, request.tenantId(), *kind, date, narration, std::move(lines),
                                 userName(ctx, request), false));
 }
@@ -656,18 +658,25 @@ std::pair<qint64, qint64> gstHalves(qint64 gstPaise)
     return {central, gstPaise - central};
 }
 
+BooksNotPosted::BooksNotPosted(const QString& why)
+    : RequestFailure(500, QStringLiteral("The books could not be posted, so nothing was saved: %1").arg(why))
+{
+}
+
 void postDocument(ServerContext& ctx, const QString& tenant, const QString& source, const QString& type,
                   const QString& date, const QString& narration, const std::vector<BookLine>& lines)
 {
+    const QString document = narration.isEmpty() ? source : narration;
     const VoucherKind* kind = voucherKind(type);
-    Q_ASSERT(kind);
+    if (!kind)
+        throw BooksNotPosted(QStringLiteral("%1 has no voucher type %2").arg(document, type));
     ctx.store.transaction([&] {
         auto existing = ctx.store.findOne(tenant, kEntries, "source", source);
         json stored = json::array();
         qint64 dr = 0, cr = 0;
         bool seeded = false;
         for (const BookLine& line : lines) {
-            if (line.amountPaise <= 0)
+            if (line.amountPaise == 0)
                 continue;
             auto account = ctx.store.findOne(tenant, kAccounts, "code", QLatin1String(line.code));
             if (!account && !seeded) {
@@ -676,7 +685,13 @@ void postDocument(ServerContext& ctx, const QString& tenant, const QString& sour
                 account = ctx.store.findOne(tenant, kAccounts, "code", QLatin1String(line.code));
             }
             if (!account)
-                continue;
+                throw BooksNotPosted(QStringLiteral("%1 posts to account %2, which the chart of accounts does not have")
+                                         .arg(document, QLatin1String(line.code)));
+            if (line.amountPaise < 0)
+                throw BooksNotPosted(QStringLiteral("%1 would post %2 of %3 to %4 %5")
+                                         .arg(document, line.debit ? QStringLiteral("a debit") : QStringLiteral("a credit"),
+                                              QString::number(rupees(line.amountPaise), 'f', 2), QLatin1String(line.code),
+                                              textField(*account, "name")));
             (line.debit ? dr : cr) += line.amountPaise;
             stored.push_back(json{{"id", toStd(DocumentStore::newId())},
                                   {"accountId", (*account)["id"]},
@@ -684,12 +699,15 @@ void postDocument(ServerContext& ctx, const QString& tenant, const QString& sour
                                   {"entryType", line.debit ? "Dr" : "Cr"},
                                   {"amount", rupees(line.amountPaise)}});
         }
-        Q_ASSERT(dr == cr);
-        if (stored.size() < 2 || dr != cr) {
+        if (stored.empty()) {
+            // Nothing to post: the document is out of the books, or of 0.
             if (existing)
                 ctx.store.remove(tenant, kEntries, textField(*existing, "id"));
             return;
         }
+        if (dr != cr)
+            throw BooksNotPosted(QStringLiteral("the debits of %1 (%2) and its credits (%3) do not agree")
+                                     .arg(document, QString::number(rupees(dr), 'f', 2), QString::number(rupees(cr), 'f', 2)));
         if (existing) {
             (*existing)["voucherDate"] = toStd(date);
             (*existing)["narration"] = toStd(narration);

@@ -3,6 +3,7 @@
 // What the books' other route families read of the posted vouchers (routes/accounting.cpp).
 
 #include "core/http.h"
+#include "core/request_failure.h"
 #include "core/server_context.h"
 
 #include <QDate>
@@ -56,9 +57,22 @@ const char* moneyAccount(const QString& paymentMode);
 // A GST amount split into its central and state halves, which add up to it: as the client splits it.
 std::pair<qint64, qint64> gstHalves(qint64 gstPaise);
 
+// A document's voucher that cannot be posted: its lines do not balance, one is below 0, or it names an
+// account the chart does not have. Thrown from inside the request's transactions, so that the document
+// is never stored (or edited) without its voucher: nothing the request did is kept, and it is answered
+// 500 with a message saying that the books could not be posted and nothing was saved. The request
+// passed every rule of its route before this, so the fault lies with figures the server worked out or
+// a document it stored earlier, not with what the request could have sent otherwise.
+class BooksNotPosted : public RequestFailure {
+public:
+    explicit BooksNotPosted(const QString& why);
+};
+
 // The voucher of one document under `source` ("sale:<id>", ...), dated as the document: posted again it
-// is replaced (keeping its number); lines of 0 are left out, and with fewer than two lines left it is
-// removed. The chart is seeded when an account is missing. The lines must balance.
+// is replaced (keeping its number). Lines of 0 are left out; a document that leaves none (an estimate,
+// a sale of 0) has no voucher, and one it had is removed. Otherwise the lines must be above 0 and
+// balance, in paise, on accounts of the chart (seeded when an account is missing): else BooksNotPosted,
+// and the voucher stays as it was.
 void postDocument(ServerContext& ctx, const QString& tenant, const QString& source, const QString& type,
                   const QString& date, const QString& narration, const std::vector<BookLine>& lines);
 

@@ -5,7 +5,9 @@
 // carry the keys the list screen reads (createdAt, paymentStatus, isEstimate, returnedAmount, ...).
 // Credit notes stand: an edit keeps what came back of each line (the edited lines of the same goods take
 // it over) and is refused (400) when it leaves less of a line than came back or a total below the
-// refunds; a sale with credit notes against it is not deleted (409).
+// refunds; a sale with credit notes against it is not deleted (409). An estimate is not in the books: it
+// takes no payment received (400), and a sale with payments received since or credit notes against it is
+// not made one (400).
 // Demo: 120 sales of the pharmacy tenant (with --test-controls only through POST /__test/invoice/demo).
 //
 // This file holds the list, the reads, the delete, the payments received, a number changed by hand and
@@ -23,6 +25,7 @@
 #include "routes/accounting_postings.h"
 #include "routes/document_helpers.h"
 #include "routes/invoice_shared.h"
+#include "routes/party_accounts.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -143,6 +146,11 @@ void registerInvoiceRoutes(ServerContext& ctx)
         auto invoice = ctx.store.get(request.tenantId(), kInvoices, id);
         if (!invoice)
             return Response::error(404, QStringLiteral("Invoice not found"));
+        // An estimate is not in the books: a receipt on it would take from the receivables what no
+        // customer owes there.
+        if (!isSale(*invoice))
+            return Response::error(400, QStringLiteral("This invoice is an estimate, which is not in the books: "
+                                                       "a payment can be recorded on it once it is made a sale"));
         auto body = request.jsonObject();
         if (!body || !(*body).contains("amount") || !(*body)["amount"].is_number())
             return Response::error(400, QStringLiteral("amount is required"));

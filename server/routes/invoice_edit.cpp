@@ -7,6 +7,7 @@
 #include "core/server_context.h"
 #include "routes/document_helpers.h"
 #include "routes/invoice_shared.h"
+#include "routes/party_accounts.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -56,6 +57,27 @@ Response refusedShortOfReturns(const ReturnedShort& left, const json& editedLine
     return Response::error(400, QStringLiteral("%1: its line cannot be removed from the invoice").arg(what));
 }
 
+// The refusal of an edit that makes a sale an estimate while payments received since or credit notes
+// stand on it. An estimate is not in the books: its voucher would leave them while the receipts and the
+// notes' vouchers stayed, so the receivables would part from what the customers owe (and the customer
+// could be deleted with them standing).
+std::optional<Response> refusedAsEstimate(const json& stored, const json& edited, const std::vector<json>& notes)
+{
+    if (!isSale(stored) || isSale(edited))
+        return std::nullopt;
+    const double since = num(stored, "receivedAfterSale");
+    const QString payments = since > 0.005 ? QStringLiteral("Payments of %1 were received on this invoice after the sale")
+                                                 .arg(QString::number(since, 'f', 2))
+                                           : QString();
+    const QString against = notes.empty() ? QString() : notesNamed(notes, QStringLiteral("credit note"), "creditNoteNumber");
+    if (payments.isEmpty() && against.isEmpty())
+        return std::nullopt;
+    const QString what = against.isEmpty()    ? payments
+                         : payments.isEmpty() ? QStringLiteral("This invoice has %1 against it").arg(against)
+                                              : QStringLiteral("%1 and it has %2 against it").arg(payments, against);
+    return Response::error(400, QStringLiteral("%1: it cannot be made an estimate").arg(what));
+}
+
 }  // namespace
 
 Response updateInvoice(ServerContext& ctx, Request& request)
@@ -80,12 +102,14 @@ Response updateInvoice(ServerContext& ctx, Request& request)
     if (textField(invoice, "invoiceNumber").trimmed().isEmpty())
         invoice["invoiceNumber"] = existing->value("invoiceNumber", json());
     invoice.erase("amountPaid");
+    const std::vector<json> notes = notesAgainst(ctx, tenant, kCreditNotes, "originalInvoiceId", id);
+    if (auto refusal = refusedAsEstimate(*existing, invoice, notes))
+        return *refusal;
     // What came back of the lines by credit notes stays theirs: the edited lines of the same goods take
     // it over, and an edit that leaves less of them than came back is refused.
     if (const auto left = carryReturned(oldLines, goodsOfLines(oldLines), invoice["items"], goodsOfLines(invoice["items"]),
                                         "medicineName"))
         return refusedShortOfReturns(*left, invoice["items"]);
-    const std::vector<json> notes = notesAgainst(ctx, tenant, kCreditNotes, "originalInvoiceId", id);
     fillRefundPaidOut(ctx, tenant, invoice);
     fillCustomer(ctx, tenant, invoice);
     computeTotals(invoice);

@@ -6,7 +6,8 @@
 // - A request line names the sold line by medicineId (of several lines of that medicine, the first with
 //   enough left); quantityToReturn and freeQuantityToReturn are numbers of 0 or more, not both 0, and
 //   at most what is left of the line after earlier returns (400 {"message"} otherwise; 404 for an
-//   unknown invoice). Nothing changes on a refusal.
+//   unknown invoice). An estimate takes no credit note (400): it is not in the books. Nothing changes
+//   on a refusal.
 // - Each paid unit refunds its share of the invoice total (the total spread over the lines in
 //   proportion to their value); free units refund nothing. The GST inside the refund is split out at
 //   the line's rate.
@@ -25,6 +26,7 @@
 #include "records/sales_records.h"
 #include "routes/accounting_postings.h"
 #include "routes/note_requests.h"
+#include "routes/party_accounts.h"
 #include "routes/returns_shared.h"
 
 #include <QDateTime>
@@ -58,6 +60,13 @@ Response recordReturn(ServerContext& ctx, const QString& tenant, const json* bod
     auto invoice = ctx.store.get(tenant, kInvoices, textField(*body, "originalInvoiceId"));
     if (!invoice)
         return Response::error(404, QStringLiteral("Invoice not found"));
+    // A credit note is a tax document on a sale in the books: against an estimate its voucher would take
+    // back sales and GST never posted, and from the receivables what no customer owes there. The goods of
+    // an estimate come back by an edit of it.
+    if (!isSale(*invoice))
+        return Response::error(400, QStringLiteral("%1 is an estimate, which is not in the books: a credit note cannot be "
+                                                   "raised against it (edit the estimate instead)")
+                                        .arg(textField(*invoice, "invoiceNumber")));
     const json requested = body->value("items", json());
     if (!requested.is_array() || requested.empty())
         return Response::error(400, QStringLiteral("Select at least one item to return"));

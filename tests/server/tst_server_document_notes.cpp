@@ -41,6 +41,7 @@ enum class Edit {
     soldByAnotherUnit,
     totalBelowRefund,
     turnedIntoChallan,
+    madeEstimate,
     raised,
     splitInTwo,
 };
@@ -57,6 +58,8 @@ enum class PaidEdit {
     saleBelowItsPayments,
     saleReturnedAgainstItsDuesMadeCash,
     saleCounterAmountPastWhatIsLeft,
+    saleMadeEstimate,
+    saleReturnedMadeEstimate,
     billAsTheScreenSendsIt,
     billPaidLessThanItsPayments,
     billBelowItsPayments,
@@ -173,33 +176,13 @@ private:
         return back;
     }
 
-    // The books' receivables and payables less what the customers and suppliers owe by their lists (0
-    // and 0 when they agree), and the trial balance's debits less its credits.
-    struct Gaps {
-        qint64 receivables = 0, payables = 0, unbalanced = 0;
-        bool operator==(const Gaps&) const = default;
-    };
+    using Gaps = SignedInServer::Gaps;
     Gaps gapsAtStart;
-
-    Gaps gaps()
-    {
-        Gaps g;
-        auto books = server.postedBalances();
-        for (const auto& [code, balance] : books)
-            g.unbalanced += balance;
-        g.receivables = books["1100"];
-        g.payables = -books["2001"];
-        for (const json& c : server.ok("GET", "/api/customer?page=1&pageSize=500").value("items", json::array()))
-            g.receivables -= paise(number(c, "outstandingAmount"));
-        for (const json& s : server.ok("GET", "/api/supplier?page=1&pageSize=500").value("items", json::array()))
-            g.payables -= paise(number(s, "outstandingAmount"));
-        return g;
-    }
 
     // The books agree with the lists as they did before the test: whatever it did reached both alike.
     void booksAgreeWithTheLists()
     {
-        const Gaps now = gaps();
+        const Gaps now = server.gaps();
         QCOMPARE(now.unbalanced, qint64(0));
         QCOMPARE(now.receivables, gapsAtStart.receivables);
         QCOMPARE(now.payables, gapsAtStart.payables);
@@ -242,10 +225,10 @@ private Q_SLOTS:
         QVERIFY2(server.start(), qPrintable(server.problem()));
         supplier = server.ok("POST", "/api/supplier", json{{"name", "Document Notes Distributors"}});
         QVERIFY(!supplier.is_null());
-        QVERIFY(gaps() == Gaps{}); // the demo's books and lists agree
+        QVERIFY(server.gaps() == Gaps{}); // the demo's books and lists agree
     }
 
-    void init() { gapsAtStart = gaps(); }
+    void init() { gapsAtStart = server.gaps(); }
 
     // Stock 5, 3 sold, 1 returned, the sale edited to the same 3 strips (as the counter sends an edit, with
     // no returned counts of its own): the line still says 1 came back, so a return of 3 more is refused,
@@ -310,6 +293,7 @@ private Q_SLOTS:
         QTest::newRow("A's line removed") << Edit::lineRemoved << QStringLiteral(" came back by a sales return: its line cannot be removed from the invoice") << 0.0;
         QTest::newRow("A sold by the box") << Edit::soldByAnotherUnit << QStringLiteral(" came back by a sales return: its line cannot be sold by another unit") << 0.0;
         QTest::newRow("A's price cut below its refund") << Edit::totalBelowRefund << QStringLiteral("refunded 22.40 of this invoice: its total cannot be less than that") << 0.0;
+        QTest::newRow("made an estimate") << Edit::madeEstimate << QStringLiteral(" against it: it cannot be made an estimate") << 0.0;
         QTest::newRow("A raised to 6") << Edit::raised << QString() << -2.0;
         QTest::newRow("A split into a line of 1 and one of 3 with the free strip") << Edit::splitInTwo << QString() << 0.0;
     }
@@ -335,19 +319,27 @@ private Q_SLOTS:
         case Edit::lineRemoved: lines = json::array({saleLine(b, 2)}); break;
         case Edit::soldByAnotherUnit: lines = json::array({saleLine(a, 1, 1, "Box", 100.0), saleLine(b, 2)}); break;
         case Edit::totalBelowRefund: lines = json::array({saleLine(a, 4, 1, "Strip", 0.5), saleLine(b, 2, 0, "Strip", 0.5)}); break;
+        case Edit::madeEstimate: lines = json::array({saleLine(a, 4, 1), saleLine(b, 2)}); break;
         case Edit::raised: lines = json::array({saleLine(a, 6, 1), saleLine(b, 2)}); break;
         case Edit::splitInTwo: lines = json::array({saleLine(b, 2), saleLine(a, 1), saleLine(a, 3, 1)}); break;
         default: QFAIL("not an edit of a sale");
         }
         const QString path = "/api/invoice/" + qtext(sale, "id");
         const Kept before = kept("/api/invoice", "/api/invoice", sale, {a, b});
-        const auto reply = server.sendJson("PUT", path, saleBody(lines, "Credit", customer));
+        json body = saleBody(lines, "Credit", customer);
+        // An estimate is not in the books: the note's voucher would stand on a sale no longer in them.
+        if (edit == Edit::madeEstimate)
+            body["isEstimate"] = true;
+        const auto reply = server.sendJson("PUT", path, body);
         if (!refusal.isEmpty()) {
             QCOMPARE(reply.status, 400);
             const QString said = qtext(reply.json(), "message");
             QVERIFY2(said.endsWith(refusal), qPrintable(said));
             if (edit == Edit::totalBelowRefund)
                 QVERIFY2(said.startsWith(QStringLiteral("Credit note %1 ").arg(qtext(note, "creditNoteNumber"))), qPrintable(said));
+            else if (edit == Edit::madeEstimate)
+                QCOMPARE(said, QStringLiteral("This invoice has credit note %1 against it: it cannot be made an estimate")
+                                   .arg(qtext(note, "creditNoteNumber")));
             else
                 QVERIFY2(said.contains(qtext(a, "name")), qPrintable(said));
             compareKept(before, kept("/api/invoice", "/api/invoice", sale, {a, b}));
@@ -627,8 +619,9 @@ private Q_SLOTS:
 
     // Payments recorded on a sale or a bill since it was made stay paid through an edit: the counter or
     // the bill pays no more than is still asked after them, and an edit that would pay less than they did,
-    // bring the total below them, or make the bill a challan is refused, nothing changed. The dues of the
-    // document and of its party are the books' afterwards.
+    // bring the total below them, or make the bill a challan or the sale an estimate (neither is in the
+    // books, and the payments' vouchers would stand) is refused, nothing changed. The dues of the document
+    // and of its party are the books' afterwards.
     void anEditAfterPaymentsKeepsThemPaid_data()
     {
         QTest::addColumn<PaidEdit>("edit");
@@ -645,6 +638,14 @@ private Q_SLOTS:
         // 100 paid since; the edit says the counter took 50 of the 12 left.
         QTest::newRow("a sale paid 100 since, the counter's amount past what is left")
             << PaidEdit::saleCounterAmountPastWhatIsLeft << 0.0 << QString();
+        QTest::newRow("a sale paid 50 since, made an estimate")
+            << PaidEdit::saleMadeEstimate << 0.0
+            << QStringLiteral("Payments of 50.00 were received on this invoice after the sale: it cannot be made an estimate");
+        // 30 paid since, then 5 strips back; %1 is the credit note's number.
+        QTest::newRow("a sale paid 30 since, returned against its dues, made an estimate")
+            << PaidEdit::saleReturnedMadeEstimate << 0.0
+            << QStringLiteral("Payments of 30.00 were received on this invoice after the sale and it has credit note %1 "
+                              "against it: it cannot be made an estimate");
         // A bill of 10 at 8 (89.60) on credit, 40 paid since.
         QTest::newRow("a bill paid 40 since, edited as the screen sends it") << PaidEdit::billAsTheScreenSendsIt << 49.60 << QString();
         QTest::newRow("a bill paid 40 since, edited with the amount paid when it came")
@@ -666,7 +667,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         const json medicine = batch(20);
         QVERIFY(!medicine.is_null());
-        const bool sale = edit <= PaidEdit::saleCounterAmountPastWhatIsLeft;
+        const bool sale = edit <= PaidEdit::saleReturnedMadeEstimate;
         json document, party, body;
         QString path, partyPath, list;
         if (sale) {
@@ -676,19 +677,26 @@ private Q_SLOTS:
             path = "/api/invoice/" + qtext(document, "id");
             partyPath = "/api/customer/" + qtext(party, "id");
             list = QStringLiteral("/api/invoice");
-            const double since = edit == PaidEdit::saleAsItWas                          ? 50.0
-                                 : edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash ? 30.0
-                                 : edit == PaidEdit::saleCounterAmountPastWhatIsLeft    ? 100.0
-                                                                                        : 112.0;
+            const bool returned = edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash || edit == PaidEdit::saleReturnedMadeEstimate;
+            const double since = edit == PaidEdit::saleAsItWas || edit == PaidEdit::saleMadeEstimate ? 50.0
+                                 : returned                                                          ? 30.0
+                                 : edit == PaidEdit::saleCounterAmountPastWhatIsLeft                 ? 100.0
+                                                                                                     : 112.0;
             QVERIFY(!server.ok("PUT", path + "/mark-paid", json{{"amount", since}, {"paymentMode", "Cash"}}, 200).is_null());
-            if (edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash)
-                QVERIFY(!giveBack(document, medicine, 5).is_null());
+            if (returned) {
+                const json note = giveBack(document, medicine, 5);
+                QVERIFY(!note.is_null());
+                if (refusal.contains(QLatin1String("%1")))
+                    refusal = refusal.arg(qtext(note, "creditNoteNumber"));
+            }
             body = edit == PaidEdit::saleBelowItsPayments ? saleBody(json::array({saleLine(medicine, 5)}), "Credit", party)
                    : edit == PaidEdit::saleReturnedAgainstItsDuesMadeCash
                        ? saleBody(json::array({saleLine(medicine, 10)}), "Cash", party)
                    : edit == PaidEdit::saleCounterAmountPastWhatIsLeft
                        ? saleBody(json::array({saleLine(medicine, 10)}), "Credit", party, 50.0)
                        : saleBody(json::array({saleLine(medicine, 10)}), "Credit", party);
+            if (edit == PaidEdit::saleMadeEstimate || edit == PaidEdit::saleReturnedMadeEstimate)
+                body["isEstimate"] = true;
         } else {
             party = server.ok("POST", "/api/supplier", json{{"name", QStringLiteral("Paid Supplier %1").arg(batches).toStdString()}});
             const auto bodyOf = [&](json lines, const char* mode, double amount, const char* type = "Final Bill") {

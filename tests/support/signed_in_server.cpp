@@ -49,6 +49,21 @@ std::map<std::string, qint64> SignedInServer::postedBalances()
     return out;
 }
 
+SignedInServer::Gaps SignedInServer::gaps()
+{
+    Gaps g;
+    auto books = postedBalances();
+    for (const auto& [code, balance] : books)
+        g.unbalanced += balance;
+    g.receivables = books["1100"];
+    g.payables = -books["2001"];
+    for (const nlohmann::ordered_json& c : ok("GET", QStringLiteral("/api/customer?page=1&pageSize=500")).value("items", nlohmann::ordered_json::array()))
+        g.receivables -= paise(number(c, "outstandingAmount"));
+    for (const nlohmann::ordered_json& s : ok("GET", QStringLiteral("/api/supplier?page=1&pageSize=500")).value("items", nlohmann::ordered_json::array()))
+        g.payables -= paise(number(s, "outstandingAmount"));
+    return g;
+}
+
 nlohmann::ordered_json SignedInServer::stripBatch(const QString& name, const QString& batchNumber, double stock)
 {
     return ok("POST", QStringLiteral("/api/medicine"),

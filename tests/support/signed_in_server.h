@@ -35,6 +35,13 @@ public:
                               const nlohmann::ordered_json& body = nullptr, int status = 0);
     // Every account's posted balance by code, debit-positive, in paise (the trial balance).
     std::map<std::string, qint64> postedBalances();
+    // The books' receivables and payables less what the customers and suppliers owe by their lists (0
+    // and 0 when they agree), and the trial balance's debits less its credits.
+    struct Gaps {
+        qint64 receivables = 0, payables = 0, unbalanced = 0;
+        bool operator==(const Gaps&) const = default;
+    };
+    Gaps gaps();
     // A new medicine of its own batch holding `stock`, sold by the strip (10.00 before its 12 % GST,
     // bought at 8.00) and by the box of ten; null when it could not be made.
     nlohmann::ordered_json stripBatch(const QString& name, const QString& batchNumber, double stock);
