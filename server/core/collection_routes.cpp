@@ -19,13 +19,6 @@ std::string nowIso()
     return serverNowUtc().toString(Qt::ISODateWithMs).toStdString();
 }
 
-int positiveInt(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value > 0 ? value : fallback;
-}
-
 json presented(const CollectionOptions& options, const Request& request, const json& doc)
 {
     return options.present ? options.present(request, doc) : doc;
@@ -75,8 +68,8 @@ void addCollectionRoutes(ServerContext& ctx, const QString& basePath, Collection
             query.sortField = options->sortField;
             query.descending = options->sortDescending;
             ListPage page;
-            page.page = positiveInt(request.queryValue(options->pageParam), 1);
-            page.pageSize = std::min(positiveInt(request.queryValue(options->pageSizeParam), options->defaultPageSize),
+            page.page = positive(request.queryValue(options->pageParam), 1);
+            page.pageSize = std::min(positive(request.queryValue(options->pageSizeParam), options->defaultPageSize),
                                      options->maxPageSize);
             query.offset = qint64(page.page - 1) * page.pageSize;
             query.limit = page.pageSize;

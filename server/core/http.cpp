@@ -2,6 +2,7 @@
 
 #include "core/json_parse.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace kelvora::server {
@@ -100,6 +101,26 @@ std::string textOf(const json& object, const char* key, const std::string& fallb
         return fallback;
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+double num(const json& object, const char* key, double fallback)
+{
+    if (!object.is_object())
+        return fallback;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+double money(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+int positive(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value > 0 ? value : fallback;
 }
 
 bool flagOf(const json& object, const char* key, bool fallback)

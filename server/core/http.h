@@ -102,6 +102,13 @@ bool isSafeHeaderValue(const QByteArray& value);
 QString textField(const json& object, const char* key);
 // The same as a std::string: `fallback` when absent or not a text.
 std::string textOf(const json& object, const char* key, const std::string& fallback = {});
+// Reads a number of a JSON object: `fallback` when absent or not a number (null, an unset number, among
+// them). What the door hands on of a Number member is read with this.
+double num(const json& object, const char* key, double fallback = 0.0);
+// An amount rounded to the paisa.
+double money(double amount);
+// A page parameter (page, pageSize): the whole number above 0 it gives, else `fallback`.
+int positive(const QString& text, int fallback);
 // Reads a flag of a JSON object: `fallback` when absent or not true or false (null among them), as a
 // request's null flag is read as absent.
 bool flagOf(const json& object, const char* key, bool fallback);

@@ -196,7 +196,7 @@ json withTotals(json entry)
 {
     qint64 dr = 0, cr = 0;
     for (const json& line : entry["lines"])
-        (line.value("entryType", "") == "Dr" ? dr : cr) += paise(line.value("amount", 0.0));
+        (textOf(line, "entryType") == "Dr" ? dr : cr) += paise(line.value("amount", 0.0));
     entry["debitTotal"] = rupees(dr);
     entry["creditTotal"] = rupees(cr);
     return entry;
@@ -279,7 +279,7 @@ Response reverseEntry(ServerContext& ctx, Request& request)
         return Response::error(404, "Voucher not found");
     if (original->contains("reversedBy"))
         return Response::error(409, "Voucher is already reversed");
-    if (original->value("voucherType", "") == "Reversal")
+    if (textOf(*original, "voucherType") == "Reversal")
         return Response::error(409, "A reversal cannot be reversed");
     // A document's voucher (a sale's, a payment's, a note's, a depreciation, an opening balance) follows
     // its document: reversed on its own, the books would part from the document, the party's figures and
@@ -291,7 +291,7 @@ Response reverseEntry(ServerContext& ctx, Request& request)
     json lines = json::array();
     for (json line : (*original)["lines"]) {
         line["id"] = toStd(DocumentStore::newId());
-        line["entryType"] = line.value("entryType", "") == "Dr" ? "Cr" : "Dr";
+        line["entryType"] = textOf(line, "entryType") == "Dr" ? "Cr" : "Dr";
         lines.push_back(std::move(line));
     }
     const QString narration = QStringLiteral("Reversal of %1").arg(textField(*original, "voucherNumber"));
@@ -306,7 +306,7 @@ Response reverseEntry(ServerContext& ctx, Request& request)
 
 bool debitSide(const json& account)
 {
-    const std::string type = account.value("accountType", "");
+    const std::string type = textOf(account, "accountType");
     return assetType(type) || type == "Expense";
 }
 
@@ -337,8 +337,8 @@ Response trialBalance(ServerContext& ctx, Request& request)
     qint64 earnedBefore = 0;
     std::string retained;
     for (const json& account : accounts) {
-        const std::string id = account.value("id", ""), type = account.value("accountType", "");
-        if (account.value("code", "") == "3100")
+        const std::string id = textOf(account, "id"), type = textOf(account, "accountType");
+        if (textOf(account, "code") == "3100")
             retained = id;
         const auto all = upTo.find(id);
         if (all == upTo.end())
@@ -357,7 +357,7 @@ Response trialBalance(ServerContext& ctx, Request& request)
         sums[retained] += earnedBefore;
     json rows = json::array();
     for (const json& account : accounts) {
-        const auto it = sums.find(account.value("id", ""));
+        const auto it = sums.find(textOf(account, "id"));
         if (it == sums.end())
             continue;
         rows.push_back(json{{"accountId", account["id"]},
@@ -378,9 +378,9 @@ Response profitLoss(ServerContext& ctx, Request& request)
     json income = json::array(), expenses = json::array();
     qint64 totalIncome = 0, totalExpenses = 0;
     for (const json& account : accountsOf(ctx, tenant)) {
-        const auto it = sums.find(account.value("id", ""));
+        const auto it = sums.find(textOf(account, "id"));
         const qint64 net = it == sums.end() ? 0 : it->second;
-        const std::string type = account.value("accountType", "");
+        const std::string type = textOf(account, "accountType");
         if (type == "Income") {
             totalIncome -= net;
             income.push_back(withBalance(account, net));
@@ -403,9 +403,9 @@ Response balanceSheet(ServerContext& ctx, Request& request)
     json assets = json::array(), liabilities = json::array(), equity = json::array();
     qint64 totalAssets = 0, totalLiabilities = 0, totalEquity = 0, retained = 0;
     for (const json& account : accountsOf(ctx, tenant)) {
-        const auto it = sums.find(account.value("id", ""));
+        const auto it = sums.find(textOf(account, "id"));
         const qint64 net = it == sums.end() ? 0 : it->second;
-        const std::string type = account.value("accountType", "");
+        const std::string type = textOf(account, "accountType");
         if (assetType(type)) {
             totalAssets += net;
             assets.push_back(withBalance(account, net));
@@ -447,21 +447,21 @@ Response ledger(ServerContext& ctx, Request& request)
         const QString dateText = textField(entry, "voucherDate");
         const QDate day = localDay(dateText);
         for (const json& line : entry["lines"]) {
-            if (line.value("accountId", "") != toStd(accountId))
+            if (textOf(line, "accountId") != toStd(accountId))
                 continue;
             const qint64 p = paise(line.value("amount", 0.0));
-            const qint64 signedP = (line.value("entryType", "") == "Dr") == debitPositive ? p : -p;
+            const qint64 signedP = (textOf(line, "entryType") == "Dr") == debitPositive ? p : -p;
             if (from.isValid() && day < from) {
                 opening += signedP;
                 continue;
             }
             if (to.isValid() && day > to)
                 continue;
-            const bool dr = line.value("entryType", "") == "Dr";
+            const bool dr = textOf(line, "entryType") == "Dr";
             postings.push_back({parseMoment(dateText).value_or(QDateTime()),
                                 json{{"date", toStd(dateText)},
-                                     {"description", entry.value("narration", "")},
-                                     {"voucherNumber", entry.value("voucherNumber", "")},
+                                     {"description", textOf(entry, "narration")},
+                                     {"voucherNumber", textOf(entry, "voucherNumber")},
                                      {"debit", dr ? rupees(p) : 0.0},
                                      {"credit", dr ? 0.0 : rupees(p)},
                                      {"signed", signedP}}});
@@ -633,7 +633,7 @@ std::map<std::string, qint64> postedBalances(ServerContext& ctx, const QString& 
             continue;
         for (const json& line : entry["lines"]) {
             const qint64 p = paise(line.value("amount", 0.0));
-            out[line.value("accountId", "")] += line.value("entryType", "") == "Dr" ? p : -p;
+            out[textOf(line, "accountId")] += textOf(line, "entryType") == "Dr" ? p : -p;
         }
     }
     return out;

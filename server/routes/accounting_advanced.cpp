@@ -50,12 +50,6 @@ double rupees(qint64 paise)
     return double(paise) / 100.0;
 }
 
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 Response vsActuals(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();
@@ -80,7 +74,7 @@ Response vsActuals(ServerContext& ctx, Request& request)
             if (!debitSideType(textOf(account->second, "accountType")))
                 actual = -actual;
         }
-        const qint64 planned = paise(number(line, "budget"));
+        const qint64 planned = paise(num(line, "budget"));
         totalBudget += planned;
         totalActual += actual;
         lines.push_back(json{{"accountId", accountId},
@@ -146,12 +140,12 @@ Response depreciate(ServerContext& ctx, Request& request)
             return Response::error(404, "Asset not found");
         if (textOf(*asset, "status") != "Active")
             return Response::error(409, "Only an active asset can be depreciated");
-        const qint64 cost = paise(number(*asset, "purchaseCost"));
-        const qint64 salvage = paise(number(*asset, "salvageValue"));
+        const qint64 cost = paise(num(*asset, "purchaseCost"));
+        const qint64 salvage = paise(num(*asset, "salvageValue"));
         const qint64 months = std::max<qint64>(1, asset->value("usefulLifeYears", qint64(1)) * 12);
-        const qint64 book = paise(number(*asset, "currentBookValue"));
+        const qint64 book = paise(num(*asset, "currentBookValue"));
         const qint64 charge = std::min((cost - salvage + months - 1) / months, std::max<qint64>(0, book - salvage));
-        const qint64 accumulated = paise(number(*asset, "accumulatedDepreciation")) + charge;
+        const qint64 accumulated = paise(num(*asset, "accumulatedDepreciation")) + charge;
         (*asset)["accumulatedDepreciation"] = rupees(accumulated);
         (*asset)["currentBookValue"] = rupees(book - charge);
         if (book - charge <= salvage)

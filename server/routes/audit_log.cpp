@@ -144,13 +144,6 @@ void record(ServerContext& ctx, const QString& scope, const QString& collection,
     ctx.store.insert(scope, kAuditLogs, std::move(entry));
 }
 
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 Response listAuditLogs(ServerContext& ctx, Request& request)
 {
     const int page = positive(request.queryValue(QStringLiteral("page")), 1);

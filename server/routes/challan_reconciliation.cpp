@@ -54,7 +54,7 @@ void addMove(json& moves, const QString& medicineId, double delta, bool made)
     for (json& move : moves)
         if (textField(move, "medicineId") == medicineId) {
             move["quantity"] = num(move, "quantity") + delta;
-            move["made"] = move.value("made", false) || made;
+            move["made"] = flagOf(move, "made", false) || made;
             return;
         }
     moves.push_back(json{{"medicineId", toStd(medicineId)}, {"quantity", delta}, {"made", made}});
@@ -84,7 +84,7 @@ json reconciledStock(ServerContext& ctx, const QString& tenant, const json& chal
             continue;
         billedNames.insert(textField(line, "itemName").trimmed().toCaseFolded());
         const json entry = line.value("stockEntry", json::object());
-        addMove(moves, textField(entry, "medicineId"), num(entry, "added"), entry.value("created", false));
+        addMove(moves, textField(entry, "medicineId"), num(entry, "added"), flagOf(entry, "created", false));
     }
     for (const json& line : challan.value("items", json::array()))
         if (!billedNames.contains(textField(line, "medicineName").trimmed().toCaseFolded()))
@@ -106,7 +106,7 @@ void undoReconciledStock(ServerContext& ctx, const QString& tenant, const json& 
 void dropMadeMedicines(ServerContext& ctx, const QString& tenant, const json& moves)
 {
     for (const json& move : moves) {
-        if (!move.value("made", false))
+        if (!flagOf(move, "made", false))
             continue;
         const QString id = textField(move, "medicineId");
         if (auto medicine = ctx.store.get(tenant, kMedicines, id); medicine && std::abs(num(*medicine, "stockQuantity")) < 1e-9)

@@ -38,12 +38,6 @@ const char* const kEditable[] = {
 // Kept from the stored customer whatever a request says.
 const char* const kServerOwned[] = {"outstandingAmount", "totalPurchasesAmount", "totalInvoices"};
 
-double numberOf(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 std::vector<json> invoicesOf(ServerContext& ctx, const QString& tenant, const QString& customerId)
 {
     ListQuery query;
@@ -72,7 +66,7 @@ json historyOf(ServerContext& ctx, const QString& tenant, const json& customer)
     for (const json& invoice : invoicesOf(ctx, tenant, id)) {
         if (!isSale(invoice))
             continue;
-        const double amount = numberOf(invoice, "totalAmount");
+        const double amount = num(invoice, "totalAmount");
         const auto items = invoice.find("items");
         invoices.push_back({{"invoiceId", textOf(invoice, "id")},
                             {"invoiceNumber", textOf(invoice, "invoiceNumber")},
@@ -231,7 +225,7 @@ void seedCustomerDemo(ServerContext& ctx)
         // A data file of before the opening balances were posted keeps its dues brought forward.
         const auto openings = customerOpenings(ctx, tenant);
         for (json customer : ctx.store.list(tenant, kCustomers).items) {
-            const double stored = numberOf(customer, "outstandingAmount");
+            const double stored = num(customer, "outstandingAmount");
             if (stored <= 0 || openings.count(textField(customer, "id")))
                 continue;
             QString since = textField(customer, "createdAt");

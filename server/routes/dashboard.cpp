@@ -28,14 +28,6 @@ namespace kelvora::server {
 
 namespace {
 
-double num(const json& doc, const char* key)
-{
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-double money(double v) { return std::round(v * 100.0) / 100.0; }
-
 Response dashboard(ServerContext& ctx, Request& request)
 {
     const QString tenant = request.tenantId();

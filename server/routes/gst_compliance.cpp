@@ -216,7 +216,7 @@ Response usage(ServerContext& ctx, Request& request)
 // The invoice of an e-invoice action, or the refusal.
 std::variant<json, Response> actionInvoice(ServerContext& ctx, Request& request, bool needsIrn)
 {
-    if (!settingsOf(ctx, request.tenantId(), kEinvoiceId).value("enabled", false))
+    if (!flagOf(settingsOf(ctx, request.tenantId(), kEinvoiceId), "enabled", false))
         return Response::error(400, QStringLiteral("E-invoicing is not enabled for this store"));
     auto invoice = ctx.store.get(request.tenantId(), kInvoices, request.param("id"));
     if (!invoice)

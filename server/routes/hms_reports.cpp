@@ -129,12 +129,6 @@ bool within(const QDateTime& m, const QDateTime& from, const QDateTime& to)
     return m.isValid() && m >= from && m <= to;
 }
 
-double amountOf(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 json census(ServerContext& ctx, const QString& tenant)
 {
     const QDate today = serverToday();
@@ -172,7 +166,7 @@ json dailyMis(ServerContext& ctx, const QString& tenant, const QDate& day)
     for (const json& payment : all(ctx, tenant, kPayments)) {
         if (localDay(payment, "paidAt") != day)
             continue;
-        const double amount = amountOf(payment, "amount");
+        const double amount = num(payment, "amount");
         const QString mode = lowered(payment, "paymentMode");
         total += amount;
         cash += mode == QLatin1String("cash") ? amount : 0;
@@ -239,7 +233,7 @@ json revenue(ServerContext& ctx, const QString& tenant, const QDateTime& from, c
         const QDateTime paid = moment(payment, "paidAt");
         if (!within(paid, from, to))
             continue;
-        const double amount = amountOf(payment, "amount");
+        const double amount = num(payment, "amount");
         QString mode = textField(payment, "paymentMode");
         if (mode.isEmpty())
             mode = QStringLiteral("Other");
@@ -281,7 +275,7 @@ json doctorPerformance(ServerContext& ctx, const QString& tenant, const QDateTim
                            {"specialty", doctor.value("specialty", json())},
                            {"patientsCount", qint64(patients.size())},
                            {"appointmentsCount", count},
-                           {"revenue", double(completed) * amountOf(doctor, "standardConsultationFee")}});
+                           {"revenue", double(completed) * num(doctor, "standardConsultationFee")}});
     }
     return out;
 }

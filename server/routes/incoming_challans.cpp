@@ -246,7 +246,7 @@ json incomingRow(const json& doc)
                             "billNumber", "billTotal", "reconciledAt"})
         row[key] = doc.value(key, json(nullptr));
     row["itemsCount"] = doc.value("items", json::array()).size();
-    row["stockAdded"] = doc.value("stockAdded", true);
+    row["stockAdded"] = flagOf(doc, "stockAdded", true);
     row["daysPending"] = pending && date.isValid() ? std::max<qint64>(0, tenantDay(date).daysTo(serverToday())) : 0;
     return row;
 }

@@ -55,7 +55,7 @@ json listed(json invoice)
     if (invoice.contains("einvoiceStatus"))
         fill("eInvoiceStatus", invoice["einvoiceStatus"]);
     if (!invoice.contains("paymentStatus"))
-        invoice["paymentStatus"] = invoice.value("isPaid", true) ? "Paid" : "Unpaid";
+        invoice["paymentStatus"] = flagOf(invoice, "isPaid", true) ? "Paid" : "Unpaid";
     return invoice;
 }
 

@@ -46,7 +46,7 @@ void dropReturnMembers(json& invoice)
 // Line and bill totals, the way the counter computes them.
 void computeTotals(json& invoice)
 {
-    const bool zeroGst = invoice.value("isZeroGst", false);
+    const bool zeroGst = flagOf(invoice, "isZeroGst", false);
     double subTotal = 0, discount = 0, taxable = 0, gst = 0;
     json items = json::array();
     for (json item : invoice.value("items", json::array())) {
@@ -101,7 +101,7 @@ void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
         return;
     }
     if (auto customer = ctx.store.get(tenant, kCustomers, customerId)) {
-        invoice["customerName"] = customer->value("name", std::string("Customer"));
+        invoice["customerName"] = textOf(*customer, "name", "Customer");
         // A registered buyer's sale is a B2B supply in the GST returns.
         if (textField(invoice, "customerGstin").trimmed().isEmpty() && !textField(*customer, "gstNumber").trimmed().isEmpty())
             invoice["customerGstin"] = toStd(textField(*customer, "gstNumber").trimmed());
@@ -114,7 +114,7 @@ void fillCustomer(ServerContext& ctx, const QString& tenant, json& invoice)
 void postSale(ServerContext& ctx, const QString& tenant, const json& invoice)
 {
     const QString source = QStringLiteral("sale:%1").arg(textField(invoice, "id"));
-    if (invoice.value("isEstimate", false)) {
+    if (flagOf(invoice, "isEstimate", false)) {
         postDocument(ctx, tenant, source, QStringLiteral("Sales"), {}, {}, {});
         return;
     }

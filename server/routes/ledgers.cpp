@@ -43,17 +43,6 @@ struct Period {
     }
 };
 
-double number(const json& doc, const char* key)
-{
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
 QDate localDay(const QString& text)
 {
     QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -100,7 +89,7 @@ json customerLedger(ServerContext& ctx, const QString& tenant, const json& custo
         for (const json& line : invoice.value("items", json::array()))
             items.push_back(json{{"medicineId", line.value("medicineId", json(""))},
                                  {"medicineName", line.value("medicineName", json(""))},
-                                 {"qtyBought", number(line, "quantity") - number(line, "returnedQuantity")},
+                                 {"qtyBought", num(line, "quantity") - num(line, "returnedQuantity")},
                                  {"invoiceNumber", invoice.value("invoiceNumber", json(nullptr))},
                                  {"invoiceDate", toStd(date)},
                                  {"lastBoughtDate", toStd(date)}});
@@ -133,14 +122,14 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
         const QString date = textField(bill, "purchaseDate");
         for (const json& line : bill.value("items", json::array())) {
             const std::string name = textOf(line, "itemName", textOf(line, "medicineName"));
-            const double qty = number(line, "quantity"), free = number(line, "freeQuantity");
+            const double qty = num(line, "quantity"), free = num(line, "freeQuantity");
             const auto medicine = medicineNamed(medicines, name);
-            const double onShelf = std::clamp(medicine ? number(*medicine, "stockQuantity") : 0.0, 0.0, qty + free);
+            const double onShelf = std::clamp(medicine ? num(*medicine, "stockQuantity") : 0.0, 0.0, qty + free);
             const double paidShare = qty + free > 0 ? qty / (qty + free) : 0.0;
-            const double paidStock = round2(onShelf * paidShare);
-            const double unitCost = number(line, "unitCost");
-            const double mrp = number(line, "mrpPrice") > 0 ? number(line, "mrpPrice") : unitCost;
-            const double lineValue = number(line, "totalAmount");
+            const double paidStock = money(onShelf * paidShare);
+            const double unitCost = num(line, "unitCost");
+            const double mrp = num(line, "mrpPrice") > 0 ? num(line, "mrpPrice") : unitCost;
+            const double lineValue = num(line, "totalAmount");
             stockValue += paidStock * unitCost;
             items.push_back(json{{"medicineId", medicine ? (*medicine)["id"] : json("")},
                                  {"medicineName", name},
@@ -149,10 +138,10 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
                                  {"freeQtyPurchased", free},
                                  {"currentStock", onShelf},
                                  {"paidStock", paidStock},
-                                 {"freeStock", round2(onShelf - paidStock)},
-                                 {"purchaseValue", round2(lineValue)},
-                                 {"currentStockValue", round2(paidStock * unitCost)},
-                                 {"salesValue", round2((qty + free - onShelf) * mrp)},
+                                 {"freeStock", money(onShelf - paidStock)},
+                                 {"purchaseValue", money(lineValue)},
+                                 {"currentStockValue", money(paidStock * unitCost)},
+                                 {"salesValue", money((qty + free - onShelf) * mrp)},
                                  {"purchaseNumber", bill.value("purchaseNumber", json(nullptr))},
                                  {"purchaseDate", toStd(date)}});
         }
@@ -160,7 +149,7 @@ json supplierLedger(ServerContext& ctx, const QString& tenant, const QString& id
     return json{{"totalPurchases", bookRupees(account.spent())},
                 {"totalPaid", bookRupees(account.paid)},
                 {"totalRemaining", bookRupees(account.due())},
-                {"totalCurrentStockValue", round2(stockValue)},
+                {"totalCurrentStockValue", money(stockValue)},
                 {"items", std::move(items)}};
 }
 
@@ -174,8 +163,8 @@ json manualInventory(ServerContext& ctx, const QString& tenant, const json& supp
         const bool theirs = textField(m, "supplierId") == id || (!name.isEmpty() && textField(m, "supplierName") == name);
         if (!theirs || !textField(m, "purchaseId").isEmpty())
             continue;
-        const double stock = number(m, "stockQuantity");
-        const double worth = round2(stock * number(m, "purchasePrice"));
+        const double stock = num(m, "stockQuantity");
+        const double worth = money(stock * num(m, "purchasePrice"));
         value += worth;
         items.push_back(json{{"medicineId", m["id"]},
                              {"medicineName", m.value("name", json(""))},
@@ -191,10 +180,10 @@ json manualInventory(ServerContext& ctx, const QString& tenant, const json& supp
                              {"purchaseNumber", nullptr},
                              {"purchaseDate", m.value("createdAt", json(nullptr))}});
     }
-    return json{{"totalPurchases", round2(value)},
-                {"totalPaid", round2(value)},
+    return json{{"totalPurchases", money(value)},
+                {"totalPaid", money(value)},
                 {"totalRemaining", 0.0},
-                {"totalCurrentStockValue", round2(value)},
+                {"totalCurrentStockValue", money(value)},
                 {"items", std::move(items)}};
 }
 
@@ -206,7 +195,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
     std::map<std::string, double> stock; // the group's medicines by name
     for (const json& m : all(ctx, tenant, kMedicines))
         if (textField(m, idField) == id || (!name.isEmpty() && textField(m, nameField) == name))
-            stock[textOf(m, "name")] = number(m, "stockQuantity");
+            stock[textOf(m, "name")] = num(m, "stockQuantity");
     struct Row {
         QString date;
         json doc;
@@ -222,10 +211,10 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
             const auto found = stock.find(medicine);
             if (found == stock.end())
                 continue;
-            const double value = round2(number(line, "totalAmount"));
+            const double value = money(num(line, "totalAmount"));
             purchases += value;
             rows.push_back({date, json{{"date", toStd(date)}, {"type", "Purchase"}, {"number", bill.value("purchaseNumber", json(""))},
-                                       {"medicineName", medicine}, {"qtyIn", number(line, "quantity") + number(line, "freeQuantity")},
+                                       {"medicineName", medicine}, {"qtyIn", num(line, "quantity") + num(line, "freeQuantity")},
                                        {"qtyOut", 0.0}, {"currentStock", found->second}, {"value", value}}});
         }
     }
@@ -238,10 +227,10 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
             const auto found = stock.find(medicine);
             if (found == stock.end())
                 continue;
-            const double value = round2(number(line, "quantity") * number(line, "unitPrice"));
+            const double value = money(num(line, "quantity") * num(line, "unitPrice"));
             sales += value;
             rows.push_back({date, json{{"date", toStd(date)}, {"type", "Sale"}, {"number", invoice.value("invoiceNumber", json(""))},
-                                       {"medicineName", medicine}, {"qtyIn", 0.0}, {"qtyOut", number(line, "quantity")},
+                                       {"medicineName", medicine}, {"qtyIn", 0.0}, {"qtyOut", num(line, "quantity")},
                                        {"currentStock", found->second}, {"value", value}}});
         }
     }
@@ -249,7 +238,7 @@ json groupLedger(ServerContext& ctx, const QString& tenant, const json& group, c
     json items = json::array();
     for (Row& r : rows)
         items.push_back(std::move(r.doc));
-    return json{{"totalPurchaseValue", round2(purchases)}, {"totalSalesValue", round2(sales)}, {"items", std::move(items)}};
+    return json{{"totalPurchaseValue", money(purchases)}, {"totalSalesValue", money(sales)}, {"items", std::move(items)}};
 }
 
 // A workbook of one sheet: the headers, then one row per item with the given keys.

@@ -28,23 +28,15 @@ namespace {
 
 const QString kMedicines = QStringLiteral("medicines");
 
-double number(const json& doc, const char* key, double fallback = 0.0)
-{
-    auto it = doc.find(key);
-    if (it == doc.end() || !it->is_number())
-        return fallback;
-    return it->get<double>();
-}
-
 // The server's verdicts on stock and expiry, computed when a medicine is sent.
 json present(json doc)
 {
-    const double stock = number(doc, "stockQuantity");
-    const double minimum = number(doc, "minStockLevel", 10);
+    const double stock = num(doc, "stockQuantity");
+    const double minimum = num(doc, "minStockLevel", 10);
     const QDate expiry = QDate::fromString(textField(doc, "expiryDate").left(10), Qt::ISODate);
     const QDate today = serverToday();
     // Held to the days the table takes, so that a batch stored before the door held them reads the same.
-    const int alertDays = int(std::clamp(number(doc, "expiryAlertDays", 30), 0.0, kAlertDaysLimit));
+    const int alertDays = int(std::clamp(num(doc, "expiryAlertDays", 30), 0.0, kAlertDaysLimit));
     doc["isLowStock"] = stock <= minimum;
     doc["isExpired"] = expiry.isValid() && expiry < today;
     doc["isExpiringSoon"] = expiry.isValid() && expiry >= today && expiry <= today.addDays(alertDays);
@@ -56,13 +48,6 @@ json present(json doc)
 bool flag(const Request& request, const char* key)
 {
     return request.queryValue(QString::fromLatin1(key)).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
 }
 
 json pagedReply(std::vector<json> items, qint64 total, int page, int pageSize)
@@ -107,7 +92,7 @@ Response listMedicines(ServerContext& ctx, Request& request)
     for (json& doc : all.items) {
         const json p = present(doc);
         const bool isExpired = p["isExpired"].get<bool>();
-        const double stock = number(doc, "stockQuantity");
+        const double stock = num(doc, "stockQuantity");
         if ((lowStock && !p["isLowStock"].get<bool>()) || (zeroStock && stock > 0)
             || (expiring && !p["isExpiringSoon"].get<bool>()) || (expired && !isExpired) || (nonExpired && isExpired))
             continue;
@@ -137,7 +122,7 @@ json medicineCounters(ServerContext& ctx, const Request& request)
     for (const json& doc : ctx.store.list(request.tenantId(), kMedicines, query).items) {
         const json p = present(doc);
         const bool isExpired = p["isExpired"].get<bool>();
-        const double stock = number(doc, "stockQuantity");
+        const double stock = num(doc, "stockQuantity");
         if (hideBefore.isValid() && (isExpired || stock <= 0)) {
             const QDateTime created = QDateTime::fromString(textField(doc, "createdAt"), Qt::ISODate);
             if (created.isValid() && created < hideBefore)
@@ -340,7 +325,7 @@ void registerMedicineRoutes(ServerContext& ctx)
             json stored = ctx.store.put(request.tenantId(), kMedicines, id, completeMedicine(merged));
             // A stock typed in (a quick update, the edit form) is a correction in the stock adjustments.
             recordStockMovement(ctx, request.tenantId(), stored, StockMovement::Correction,
-                                number(*existing, "stockQuantity"), number(stored, "stockQuantity"),
+                                num(*existing, "stockQuantity"), num(stored, "stockQuantity"),
                                 QStringLiteral("Stock updated"), {});
             return Response::ofJson(present(std::move(stored)));
         });

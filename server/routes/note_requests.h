@@ -16,14 +16,6 @@
 
 namespace kelvora::server::note_requests {
 
-inline double num(const json& doc, const char* key)
-{
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-inline double money(double v) { return std::round(v * 100.0) / 100.0; }
-
 // Units of a line not yet returned, paid and free.
 inline double leftPaid(const json& line) { return std::max(0.0, num(line, "quantity") - num(line, "returnedQuantity")); }
 inline double leftFree(const json& line) { return std::max(0.0, num(line, "freeQuantity") - num(line, "returnedFreeQuantity")); }

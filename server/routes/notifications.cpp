@@ -25,19 +25,6 @@ const QString kMedicines = QStringLiteral("medicines");
 const QString kMarks = QStringLiteral("notification_marks");
 constexpr int kExpiryDays = 30;
 
-double number(const json& doc, const char* key, double fallback)
-{
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 QString quantityText(double v)
 {
     return QString::number(v, 'g', 12);
@@ -84,8 +71,8 @@ std::vector<json> alertsOf(ServerContext& ctx, const QString& tenant)
                      {"entityId", toStd(id)},
                      {"createdAt", toStd(since)}});
         }
-        const double stock = number(medicine, "stockQuantity", 0);
-        const double minimum = number(medicine, "minStockLevel", 10);
+        const double stock = num(medicine, "stockQuantity", 0);
+        const double minimum = num(medicine, "minStockLevel", 10);
         if (stock < minimum)
             add(json{{"id", toStd("lowstock-" + id)},
                      {"title", toStd(QStringLiteral("%1 is low in stock").arg(name))},

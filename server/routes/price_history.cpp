@@ -21,13 +21,6 @@ namespace {
 
 const QString kPurchases = QStringLiteral("purchases");
 
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 std::optional<QDateTime> moment(const QString& text)
 {
     if (text.isEmpty())

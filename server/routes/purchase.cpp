@@ -83,7 +83,7 @@ ChallanOfPurchase challanOfPurchase(ServerContext& ctx, const QString& tenant, c
 QString statusOf(const json& doc)
 {
     if (textField(doc, "documentType") == kChallan)
-        return doc.value("convertedToChallan", false) ? QStringLiteral("Converted to Challan") : kChallan;
+        return flagOf(doc, "convertedToChallan", false) ? QStringLiteral("Converted to Challan") : kChallan;
     const double remaining = billStillOwed(doc);
     if (remaining <= 0)
         return QStringLiteral("Paid");
@@ -340,14 +340,14 @@ void fillDebitNoteRefund(ServerContext& ctx, const QString& tenant, json& purcha
         return;
     std::string payables;
     for (const json& account : chartOfAccounts(ctx, tenant))
-        if (account.value("code", "") == "2001")
-            payables = account.value("id", "");
+        if (textOf(account, "code") == "2001")
+            payables = textOf(account, "id");
     qint64 refund = 0;
     for (const json& note : notes)
         for (const json& voucher : documentVouchers(ctx, tenant, QStringLiteral("debitnote:%1").arg(textField(note, "id")))) {
             qint64 owed = 0;
             for (const json& line : voucher.value("lines", json::array()))
-                if (line.value("accountId", "") == payables && line.value("entryType", "") == "Dr")
+                if (textOf(line, "accountId") == payables && textOf(line, "entryType") == "Dr")
                     owed += bookPaise(num(line, "amount"));
             refund += bookPaise(num(note, "debitAmount")) - owed;
         }

@@ -195,7 +195,7 @@ json addStock(ServerContext& ctx, const QString& tenant, const json& line, const
         if (carriesUnitsOfSale(line))
             created["unitOptions"] = line["unitOptions"];
     } else {
-        created = json{{"name", line.value("itemName", "")},
+        created = json{{"name", textOf(line, "itemName")},
                        {"mrpPrice", num(line, "mrpPrice")},
                        {"purchasePrice", num(line, "unitCost")},
                        {"sellingPrice", num(line, "sellingPrice")},
@@ -236,7 +236,7 @@ void takeBackStock(ServerContext& ctx, const QString& tenant, const json& purcha
         const double before = num(*medicine, "stockQuantity");
         const double sentBack = keep ? 0.0 : num(line, "returnedQuantity") + num(line, "returnedFreeQuantity");
         const double left = before - (num(entry, "added") - sentBack);
-        if (!keep && entry.value("created", false) && std::abs(left) < 1e-9) {
+        if (!keep && flagOf(entry, "created", false) && std::abs(left) < 1e-9) {
             ctx.store.remove(tenant, kMedicines, id);
             continue;
         }
@@ -264,7 +264,7 @@ void settleTakenBack(ServerContext& ctx, const QString& tenant, const json& prev
         auto medicine = ctx.store.get(tenant, kMedicines, id);
         if (!medicine)
             continue;
-        if (entry.value("created", false) && !stillAdded.contains(id) && std::abs(num(*medicine, "stockQuantity")) < 1e-9)
+        if (flagOf(entry, "created", false) && !stillAdded.contains(id) && std::abs(num(*medicine, "stockQuantity")) < 1e-9)
             ctx.store.remove(tenant, kMedicines, id);
     }
     // Batches only the new lines add to were at their stock less what those lines added.

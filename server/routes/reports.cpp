@@ -26,14 +26,6 @@ namespace kelvora::server {
 
 namespace {
 
-double num(const json& doc, const char* key)
-{
-    auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-double money(double v) { return std::round(v * 100.0) / 100.0; }
-
 struct Period {
     QDate from, to;
     bool holds(const QDate& day) const { return day >= from && day <= to; }

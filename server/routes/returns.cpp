@@ -45,13 +45,6 @@ using namespace note_requests;
 const QString kInvoices = QStringLiteral("invoices");
 const QString kCreditNotes = QStringLiteral("creditNotes");
 
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 // Records the return that `body` asks for, or refuses it with nothing changed; dated `when` (now when empty).
 Response recordReturn(ServerContext& ctx, const QString& tenant, const json* body, const QString& when = {})
 {

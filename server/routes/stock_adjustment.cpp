@@ -25,13 +25,6 @@ const QString kAdjustments = QStringLiteral("stockadjustments");
 const QString kMedicines = QStringLiteral("medicines");
 const QString kUsers = QStringLiteral("users");
 
-int positive(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 Response listAdjustments(ServerContext& ctx, Request& request)
 {
     const int page = positive(request.queryValue(QStringLiteral("page")), 1);
