@@ -73,6 +73,18 @@ const std::map<std::string, std::string> kTextDefaults = {
     {"currentPassword", "not-the-password"}, {"code", "W-1"},
 };
 
+// Where a form sends more than any one member's sample says: a voucher's two sides on two accounts
+// ("$account:1001" is that account's id), a payment by a mode the counter offers. Merged over the
+// sample, member by member.
+const std::map<std::string, json> kSampleOverrides = {
+    {"POST /api/v1/accounting/journal-entries",
+     json{{"lines", json::array({json{{"entryType", "Dr"}, {"accountId", "$account:1001"}, {"amount", 1}},
+                                 json{{"entryType", "Cr"}, {"accountId", "$account:1002"}, {"amount", 1}}})}}},
+    {"POST /api/v1/accounting/contra", json{{"fromAccountId", "$account:1001"}, {"toAccountId", "$account:1002"}}},
+    {"POST /api/hms/payments", json{{"paymentMode", "Cash"}}},
+    {"POST /api/hms/insurance/claims", json{{"claimNumber", "CLM-WALK"}}},
+};
+
 // The probes of a member: what a hostile or careless client sends.
 const json kProbes[] = {json(nullptr), json(-1), json(1e12), json("6")};
 
@@ -82,7 +94,34 @@ bool endsWith(const std::string& text, const char* tail)
     return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
 }
 
+// The cases once measured on the server, each sent as a counter, a form or a careless client sent it.
+enum class Measured {
+    saleUnitPriceAsText,
+    saleFreeQuantityBelowZero,
+    saleAmountReceivedBelowZero,
+    saleBillDiscountBelowZero,
+    saleBillDiscountPast100,
+    saleDiscountAmountBelowZero,
+    saleLineDiscountAmountBelowZero,
+    saleLineGstBelowZero,
+    editedSaleLineGstBelowZero,
+    challanLineGstBelowZero,
+    purchaseLineGstBelowZero,
+    medicineAlertDaysPastTheirRange,
+    editedMedicineAlertDaysPastTheirRange,
+    purchaseLineAlertDaysPastTheirRange,
+    saleEstimateNull,
+    saleZeroGstNull,
+    doctorActiveNull,
+    departmentActiveNull,
+    serviceChargeActiveNull,
+    einvoiceEnabledNull,
+    ewaybillEnabledNull,
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Measured)
 
 class ServerMemberWalk : public QObject {
     Q_OBJECT
@@ -164,6 +203,34 @@ private:
         return "Walk " + std::to_string(++made);
     }
 
+    // A sample's "$account:CODE" texts as the ids of those accounts of the tenant.
+    json resolved(json value, const QString& token)
+    {
+        if (value.is_object() || value.is_array()) {
+            for (json& nested : value)
+                nested = resolved(std::move(nested), token);
+        } else if (value.is_string() && value.get<std::string>().rfind("$account:", 0) == 0) {
+            const std::string code = value.get<std::string>().substr(9);
+            for (const json& account : itemsOf(get(QStringLiteral("/api/v1/accounting/chart-of-accounts"), token)))
+                if (text(account, "code") == code)
+                    return account["id"];
+        }
+        return value;
+    }
+
+    // The body a form would send to `route`, before one member is probed.
+    json sampleBody(const json& rule, const QByteArray& method, const QString& pattern, const QString& token)
+    {
+        json body = sample(rule, pattern, token);
+        const auto more = kSampleOverrides.find(method.toStdString() + " " + pattern.toStdString());
+        if (more != kSampleOverrides.end() && body.is_object()) {
+            const json given = resolved(more->second, token);
+            for (const auto& [member, value] : given.items())
+                body[member] = value;
+        }
+        return body;
+    }
+
     // The route's path with each parameter a record of its list (the path up to the parameter).
     QString pathOf(const QString& pattern, const QString& token)
     {
@@ -177,33 +244,29 @@ private:
         return out.join(QLatin1Char('/'));
     }
 
-    // The books of the signed-in tenant against its lists: the trial balance's debits less its credits,
-    // the receivables less what the customers owe, the payables less what the suppliers are owed.
-    struct Gaps {
-        qint64 unbalanced = 0, receivables = 0, payables = 0, unbalancedVouchers = 0;
-        bool operator==(const Gaps&) const = default;
-    };
-
-    Gaps gaps(const QString& token)
+    // How many a list holds.
+    qint64 countOf(const QString& path, const QString& token)
     {
-        Gaps g;
-        for (const json& row : itemsOf(get(QStringLiteral("/api/v1/accounting/trial-balance"), token))) {
-            const qint64 balance = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
-            g.unbalanced += balance;
-            if (text(row, "code") == "1100")
-                g.receivables += balance;
-            if (text(row, "code") == "2001")
-                g.payables -= balance;
-        }
-        for (const json& c : itemsOf(get(QStringLiteral("/api/customer?page=1&pageSize=500"), token)))
-            g.receivables -= paise(number(c, "outstandingAmount"));
-        for (const json& s : itemsOf(get(QStringLiteral("/api/supplier?page=1&pageSize=500"), token)))
-            g.payables -= paise(number(s, "outstandingAmount"));
-        const json day = get(QStringLiteral("/api/v1/accounting/daybook?date=") + QDate::currentDate().toString(Qt::ISODate), token);
-        for (const json& voucher : itemsOf(day.is_object() && day.contains("vouchers") ? day["vouchers"] : day))
-            if (paise(number(voucher, "debitTotal")) != paise(number(voucher, "creditTotal")))
-                ++g.unbalancedVouchers;
-        return g;
+        const json reply = get(path, token);
+        return reply.is_object() && reply.contains("totalCount") ? qint64(number(reply, "totalCount")) : qint64(itemsOf(reply).size());
+    }
+
+    // A sale of `quantity` strips of `medicine` at 10.00 and 12 % GST, as the counter sends it.
+    static json saleOf(const json& medicine, double quantity = 1)
+    {
+        return json{{"paymentMode", "Cash"}, {"invoiceDate", now().toStdString()},
+                    {"items", json::array({json{{"medicineId", medicine["id"]}, {"medicineName", medicine["name"]},
+                                                {"saleUnit", "Strip"}, {"quantity", quantity}, {"freeQuantity", 0},
+                                                {"unitPrice", 10.0}, {"gstPercent", 12.0}}})}};
+    }
+
+    json purchaseOf(const json& medicine)
+    {
+        return json{{"supplierId", firstId(QStringLiteral("/api/supplier?pageSize=5"), server.token())},
+                    {"documentType", "Final Bill"}, {"purchaseDate", now().toStdString()}, {"paymentMode", "Cash"},
+                    {"items", json::array({json{{"medicineId", medicine["id"]}, {"itemName", medicine["name"]},
+                                                {"batchNumber", medicine["batchNumber"]}, {"quantity", 5},
+                                                {"unitCost", 8.0}, {"gstPercent", 12.0}}})}};
     }
 
 private Q_SLOTS:
@@ -218,9 +281,10 @@ private Q_SLOTS:
     {
         const TestServer::Reply listed = server->send("GET", QStringLiteral("/__test/routes"));
         QCOMPARE(listed.status, 200);
-        const Gaps pharmacyBefore = gaps(server.token()), hospitalBefore = gaps(hospitalToken);
-        QCOMPARE(pharmacyBefore, Gaps{});
-        QCOMPARE(hospitalBefore, Gaps{});
+        using Gaps = SignedInServer::Gaps;
+        const Gaps pharmacyBefore = server.gaps(), hospitalBefore = server.gaps(hospitalToken);
+        QVERIFY(pharmacyBefore == Gaps{});
+        QVERIFY(hospitalBefore == Gaps{});
 
         QStringList failures;
         int probes = 0, routes = 0;
@@ -254,7 +318,7 @@ private Q_SLOTS:
             }
             for (const Place& place : places) {
                 for (const json& probe : kProbes) {
-                    json body = sample(rule, pattern, token);
+                    json body = sampleBody(rule, method, pattern, token);
                     json* record = kind == "Records" ? &body[0] : &body;
                     if (place.at.empty()) {
                         body = probe;
@@ -266,8 +330,6 @@ private Q_SLOTS:
                     }
                     ++probes;
                     const TestServer::Reply reply = send(method, path, body, token);
-                    if (qEnvironmentVariableIsSet("WALK_STATS"))
-                        qInfo("%s %s %s=%s -> %d %s", method.constData(), qPrintable(path), qPrintable(place.name), probe.dump().c_str(), reply.status, reply.body.left(120).constData());
                     if (reply.status == 0 || reply.status >= 500)
                         failures << QStringLiteral("%1 %2 %3 = %4: %5 %6")
                                         .arg(QString::fromLatin1(method), pattern, place.name,
@@ -284,8 +346,202 @@ private Q_SLOTS:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 40).join(QLatin1Char('\n'))));
         QVERIFY(server->isRunning());
         QCOMPARE(server->send("GET", QStringLiteral("/api/medicine"), {}, server.token()).status, 200);
-        QCOMPARE(gaps(server.token()), pharmacyBefore);
-        QCOMPARE(gaps(hospitalToken), hospitalBefore);
+        QVERIFY(server.gaps() == pharmacyBefore);
+        QVERIFY(server.gaps(hospitalToken) == hospitalBefore);
+    }
+
+    void theMeasuredCasesAnswerAsTheyMust_data()
+    {
+        QTest::addColumn<Measured>("measured");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");  // of a refusal
+
+        const auto refused = [](const char* name, Measured measured, const char* message) {
+            QTest::newRow(name) << measured << 400 << QString::fromUtf8(message);
+        };
+        QTest::newRow("a sale's price written as a text is that price") << Measured::saleUnitPriceAsText << 201 << QString();
+        refused("free units below 0 on a sale", Measured::saleFreeQuantityBelowZero, "items[0].freeQuantity must be 0 or more");
+        refused("received below 0 on a credit sale", Measured::saleAmountReceivedBelowZero, "amountReceived must be 0 or more");
+        refused("a bill discount below 0", Measured::saleBillDiscountBelowZero, "billDiscountPercent must be between 0 and 100");
+        refused("a bill discount past 100", Measured::saleBillDiscountPast100, "billDiscountPercent must be between 0 and 100");
+        refused("a sale's discount below 0", Measured::saleDiscountAmountBelowZero, "discountAmount must be 0 or more");
+        refused("a line's discount below 0", Measured::saleLineDiscountAmountBelowZero,
+                "items[0].discountAmount must be 0 or more");
+        refused("a sale's GST rate below 0", Measured::saleLineGstBelowZero, "items[0].gstPercent must be between 0 and 100");
+        refused("an edited sale's GST rate below 0", Measured::editedSaleLineGstBelowZero,
+                "items[0].gstPercent must be between 0 and 100");
+        refused("a challan's GST rate below 0", Measured::challanLineGstBelowZero,
+                "items[0].gstPercent must be between 0 and 100");
+        refused("a purchase's GST rate below 0", Measured::purchaseLineGstBelowZero,
+                "items[0].gstPercent must be between 0 and 100");
+        refused("a medicine's alert days past their range", Measured::medicineAlertDaysPastTheirRange,
+                "expiryAlertDays must be between 0 and 3,650");
+        refused("an edited medicine's alert days past their range", Measured::editedMedicineAlertDaysPastTheirRange,
+                "expiryAlertDays must be between 0 and 3,650");
+        refused("a purchase line's alert days past their range", Measured::purchaseLineAlertDaysPastTheirRange,
+                "items[0].expiryAlertDays must be between 0 and 3,650");
+        QTest::newRow("a sale whose estimate flag is null is a sale") << Measured::saleEstimateNull << 201 << QString();
+        QTest::newRow("a sale whose zero GST flag is null") << Measured::saleZeroGstNull << 201 << QString();
+        QTest::newRow("a doctor's active flag null") << Measured::doctorActiveNull << 200 << QString();
+        QTest::newRow("a department's active flag null") << Measured::departmentActiveNull << 200 << QString();
+        QTest::newRow("a service's active flag null") << Measured::serviceChargeActiveNull << 200 << QString();
+        QTest::newRow("the e-invoice settings' switch null") << Measured::einvoiceEnabledNull << 200 << QString();
+        QTest::newRow("the e-way bill settings' switch null") << Measured::ewaybillEnabledNull << 200 << QString();
+    }
+
+    // Each answers as it must, a refusal stores nothing and moves no stock, and the books still agree.
+    void theMeasuredCasesAnswerAsTheyMust()
+    {
+        QFETCH(Measured, measured);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const QString pharmacy = server.token();
+        const json batch = server.stripBatch(QStringLiteral("Measured Tablet %1").arg(++made), QStringLiteral("MT%1").arg(made), 5);
+        QVERIFY(batch.is_object());
+        const QString batchPath = QStringLiteral("/api/medicine/") + qtext(batch, "id");
+        const SignedInServer::Gaps gapsBefore = server.gaps();
+        const qint64 sales = countOf(QStringLiteral("/api/invoice"), pharmacy);
+        const qint64 bills = countOf(QStringLiteral("/api/purchase"), pharmacy);
+        const qint64 challans = countOf(QStringLiteral("/api/challan"), pharmacy);
+        const qint64 medicines = countOf(QStringLiteral("/api/medicine?pageSize=1"), pharmacy);
+
+        json sale = saleOf(batch);
+        json& line = sale["items"][0];
+        TestServer::Reply reply;
+        QString token = pharmacy;
+        QString then;  // a route of no body that must answer 200 afterwards
+        switch (measured) {
+        case Measured::saleUnitPriceAsText:
+            line["unitPrice"] = "6";
+            break;
+        case Measured::saleFreeQuantityBelowZero:
+            line["freeQuantity"] = -3;
+            break;
+        case Measured::saleAmountReceivedBelowZero:
+            sale["paymentMode"] = "Credit";
+            sale["customerId"] = firstId(QStringLiteral("/api/customer?pageSize=5"), pharmacy);
+            sale["amountReceived"] = -100;
+            break;
+        case Measured::saleBillDiscountBelowZero:
+            sale["billDiscountPercent"] = -50;
+            break;
+        case Measured::saleBillDiscountPast100:
+            sale["billDiscountPercent"] = 150;
+            break;
+        case Measured::saleDiscountAmountBelowZero:
+            sale["discountAmount"] = -100;
+            break;
+        case Measured::saleLineDiscountAmountBelowZero:
+            line["discountAmount"] = -100;
+            break;
+        case Measured::saleLineGstBelowZero:
+            line["gstPercent"] = -12;
+            break;
+        case Measured::saleEstimateNull:
+            sale["isEstimate"] = nullptr;
+            break;
+        case Measured::saleZeroGstNull:
+            sale["isZeroGst"] = nullptr;
+            break;
+        default:
+            break;
+        }
+        switch (measured) {
+        case Measured::editedSaleLineGstBelowZero: {
+            const json made = server.ok("POST", "/api/invoice", sale);
+            QVERIFY(made.is_object());
+            line["gstPercent"] = -12;
+            const QString path = QStringLiteral("/api/invoice/") + qtext(made, "id");
+            const json stored = get(path, token);
+            reply = send("PUT", path, sale, token);
+            QVERIFY(get(path, token) == stored);
+            break;
+        }
+        case Measured::challanLineGstBelowZero:
+            reply = send("POST", QStringLiteral("/api/challan"),
+                         json{{"recipientName", "Ravi Medicals"}, {"challanDate", now().toStdString()},
+                              {"items", json::array({json{{"medicineId", batch["id"]}, {"medicineName", batch["name"]},
+                                                          {"quantity", 1}, {"unitPrice", 10.0}, {"gstPercent", -12}}})}},
+                         token);
+            break;
+        case Measured::purchaseLineGstBelowZero:
+        case Measured::purchaseLineAlertDaysPastTheirRange: {
+            json bill = purchaseOf(batch);
+            if (measured == Measured::purchaseLineGstBelowZero)
+                bill["items"][0]["gstPercent"] = -12;
+            else
+                bill["items"][0]["expiryAlertDays"] = 1e12;
+            reply = send("POST", QStringLiteral("/api/purchase"), bill, token);
+            break;
+        }
+        case Measured::medicineAlertDaysPastTheirRange:
+            reply = send("POST", QStringLiteral("/api/medicine"),
+                         json{{"name", "Measured Syrup"}, {"mrpPrice", 50.0}, {"purchasePrice", 30.0},
+                              {"stockQuantity", 4}, {"expiryAlertDays", 1e12}},
+                         token);
+            break;
+        case Measured::editedMedicineAlertDaysPastTheirRange:
+            reply = send("PUT", batchPath, json{{"expiryAlertDays", 1e12}}, token);
+            break;
+        case Measured::doctorActiveNull:
+        case Measured::departmentActiveNull:
+        case Measured::serviceChargeActiveNull: {
+            token = hospitalToken;
+            const QString list = measured == Measured::doctorActiveNull       ? QStringLiteral("/api/hms/staff/doctors")
+                                 : measured == Measured::departmentActiveNull ? QStringLiteral("/api/hms/departments")
+                                                                               : QStringLiteral("/api/hms/service-charges");
+            const QString path = list + QLatin1Char('/') + QString::fromStdString(firstId(list, token));
+            json record = get(path, token);
+            QVERIFY(record.is_object());
+            record["isActive"] = nullptr;
+            reply = send("PUT", path, record, token);
+            then = path + (measured == Measured::doctorActiveNull ? QStringLiteral("/activate") : QStringLiteral("/toggle-status"));
+            break;
+        }
+        case Measured::einvoiceEnabledNull:
+            reply = send("PUT", QStringLiteral("/api/einvoice/settings"),
+                         json{{"enabled", nullptr}, {"sandbox", true}, {"username", "gst-user"}}, token);
+            then = QStringLiteral("/api/einvoice/settings");
+            break;
+        case Measured::ewaybillEnabledNull:
+            reply = send("PUT", QStringLiteral("/api/ewaybill/settings"),
+                         json{{"enabled", nullptr}, {"username", "ewb-user"}, {"defaultDistanceKm", 10}}, token);
+            then = QStringLiteral("/api/ewaybill/settings");
+            break;
+        default:
+            reply = send("POST", QStringLiteral("/api/invoice"), sale, token);
+            break;
+        }
+        QVERIFY2(reply.status == status, reply.body.constData());
+        if (!message.isEmpty())
+            QCOMPARE(qtext(reply.json(), "message"), message);
+        if (!then.isEmpty()) {
+            const QByteArray method = then.endsWith(QLatin1String("settings")) ? "GET" : "PUT";
+            const TestServer::Reply after = server->send(method, then, {}, token);
+            QVERIFY2(after.status == 200, after.body.constData());
+            if (measured == Measured::doctorActiveNull) {
+                const QString deactivate = then.chopped(int(qstrlen("activate"))) + QStringLiteral("deactivate");
+                QCOMPARE(server->send("PUT", deactivate, {}, token).status, 200);
+                QCOMPARE(server->send("PUT", then, {}, token).status, 200);
+            }
+        }
+        if (measured == Measured::saleUnitPriceAsText) {
+            QCOMPARE(paise(number(reply.json(), "totalAmount")), paise(6.72));
+            QCOMPARE(number(reply.json()["items"][0], "unitPrice"), 6.0);
+        }
+        if (measured == Measured::saleEstimateNull)
+            QVERIFY(server.gaps().receivables == gapsBefore.receivables && countOf(QStringLiteral("/api/invoice"), pharmacy) == sales + 1);
+        if (status == 400) {
+            QCOMPARE(number(get(batchPath, pharmacy), "stockQuantity"), measured == Measured::editedSaleLineGstBelowZero ? 4.0 : 5.0);
+            QCOMPARE(countOf(QStringLiteral("/api/invoice"), pharmacy),
+                     sales + (measured == Measured::editedSaleLineGstBelowZero ? 1 : 0));
+            QCOMPARE(countOf(QStringLiteral("/api/purchase"), pharmacy), bills);
+            QCOMPARE(countOf(QStringLiteral("/api/challan"), pharmacy), challans);
+            QCOMPARE(countOf(QStringLiteral("/api/medicine?pageSize=1"), pharmacy), medicines);
+        }
+        // The medicine lists still read every batch's verdicts, and the books agree with the lists.
+        QCOMPARE(server->send("GET", QStringLiteral("/api/medicine"), {}, pharmacy).status, 200);
+        QVERIFY(server.gaps() == gapsBefore);
     }
 };
 

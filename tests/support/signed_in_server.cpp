@@ -2,6 +2,8 @@
 
 #include "support/json_fields.h"
 
+#include <QDate>
+
 namespace kelvora::testing {
 
 bool SignedInServer::start(TestServer::Options options, const QString& email)
@@ -41,26 +43,49 @@ nlohmann::ordered_json SignedInServer::ok(const QByteArray& method, const QStrin
     return reply.status == expected ? reply.json() : nlohmann::ordered_json();
 }
 
-std::map<std::string, qint64> SignedInServer::postedBalances()
+namespace {
+
+// A list reply's rows: a bare list, or the "items" of a page; none when the server did not answer 200.
+nlohmann::ordered_json rowsOf(const TestServer::Reply& reply)
+{
+    const nlohmann::ordered_json doc = reply.status == 200 ? reply.json() : nlohmann::ordered_json();
+    if (doc.is_array())
+        return doc;
+    if (doc.is_object() && doc.contains("items") && doc["items"].is_array())
+        return doc["items"];
+    if (reply.status != 200)
+        qWarning("a list answered %d: %s", reply.status, reply.body.left(300).constData());
+    return nlohmann::ordered_json::array();
+}
+
+} // namespace
+
+std::map<std::string, qint64> SignedInServer::postedBalances(const QString& token)
 {
     std::map<std::string, qint64> out;
-    for (const nlohmann::ordered_json& row : ok("GET", QStringLiteral("/api/v1/accounting/trial-balance")))
+    const QString as = token.isEmpty() ? m_token : token;
+    for (const nlohmann::ordered_json& row : rowsOf(m_server->send("GET", QStringLiteral("/api/v1/accounting/trial-balance"), {}, as)))
         out[text(row, "code")] = paise(number(row, "debitBalance")) - paise(number(row, "creditBalance"));
     return out;
 }
 
-SignedInServer::Gaps SignedInServer::gaps()
+SignedInServer::Gaps SignedInServer::gaps(const QString& token)
 {
+    const QString as = token.isEmpty() ? m_token : token;
     Gaps g;
-    auto books = postedBalances();
+    auto books = postedBalances(as);
     for (const auto& [code, balance] : books)
         g.unbalanced += balance;
     g.receivables = books["1100"];
     g.payables = -books["2001"];
-    for (const nlohmann::ordered_json& c : ok("GET", QStringLiteral("/api/customer?page=1&pageSize=500")).value("items", nlohmann::ordered_json::array()))
+    for (const nlohmann::ordered_json& c : rowsOf(m_server->send("GET", QStringLiteral("/api/customer?page=1&pageSize=500"), {}, as)))
         g.receivables -= paise(number(c, "outstandingAmount"));
-    for (const nlohmann::ordered_json& s : ok("GET", QStringLiteral("/api/supplier?page=1&pageSize=500")).value("items", nlohmann::ordered_json::array()))
+    for (const nlohmann::ordered_json& s : rowsOf(m_server->send("GET", QStringLiteral("/api/supplier?page=1&pageSize=500"), {}, as)))
         g.payables -= paise(number(s, "outstandingAmount"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (const nlohmann::ordered_json& voucher : rowsOf(m_server->send("GET", QStringLiteral("/api/v1/accounting/daybook?date=") + today, {}, as)))
+        if (paise(number(voucher, "debitTotal")) != paise(number(voucher, "creditTotal")))
+            ++g.unbalancedVouchers;
     return g;
 }
 

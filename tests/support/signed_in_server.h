@@ -33,15 +33,17 @@ public:
     // otherwise); null, with a warning naming the request and the reply, when it is not.
     nlohmann::ordered_json ok(const QByteArray& method, const QString& pathAndQuery,
                               const nlohmann::ordered_json& body = nullptr, int status = 0);
-    // Every account's posted balance by code, debit-positive, in paise (the trial balance).
-    std::map<std::string, qint64> postedBalances();
+    // Every account's posted balance by code, debit-positive, in paise (the trial balance). Of the tenant
+    // `token` signs in to, the signed-in user's when it is empty; so too below.
+    std::map<std::string, qint64> postedBalances(const QString& token = {});
     // The books' receivables and payables less what the customers and suppliers owe by their lists (0
-    // and 0 when they agree), and the trial balance's debits less its credits.
+    // and 0 when they agree), the trial balance's debits less its credits, and the vouchers of today's
+    // day book whose debits are not their credits.
     struct Gaps {
-        qint64 receivables = 0, payables = 0, unbalanced = 0;
+        qint64 receivables = 0, payables = 0, unbalanced = 0, unbalancedVouchers = 0;
         bool operator==(const Gaps&) const = default;
     };
-    Gaps gaps();
+    Gaps gaps(const QString& token = {});
     // A new medicine of its own batch holding `stock`, sold by the strip (10.00 before its 12 % GST,
     // bought at 8.00) and by the box of ten; null when it could not be made.
     nlohmann::ordered_json stripBatch(const QString& name, const QString& batchNumber, double stock);
