@@ -57,7 +57,8 @@ inline constexpr MemberRule kClinicalNoteMembers[] = {
     {"plan", MemberKind::Text, kTextAreaLimit},
 };
 
-// Vital signs of an encounter: the doctor desk's vitals tab (each left out when not typed).
+// Vital signs of an encounter: the doctor desk's vitals tab (each left out when not typed). The desk sends
+// whatever reading the doctor typed, of any size and sign; the heart rate as its own whole number.
 inline constexpr MemberRule kVitalsMembers[] = {
     {"encounterId", MemberKind::Text, kIdLimit},
     {"bloodPressure"},
