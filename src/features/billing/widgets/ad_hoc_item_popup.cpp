@@ -21,7 +21,8 @@ AdHocItemPopup::AdHocItemPopup(const MedicineRow& item, Hooks hooks, QWidget* pa
     m_purchase = posNumberField(QStringLiteral("adHocPurchasePrice"), this);
     m_selling = posNumberField(QStringLiteral("adHocSellingPrice"), this);
     m_selling->setText(item.mrp.text().value_or(QString()));
-    m_gst = posNumberField(QStringLiteral("adHocGst"), this);
+    // A GST rate is a percentage of 0 to 100, as every bill's line is held to.
+    m_gst = posPercentField(QStringLiteral("adHocGst"), this);
     m_gst->setText(QStringLiteral("12"));
     form->addRow(QStringLiteral("Item Name"), m_name);
     auto* prices = new QHBoxLayout;

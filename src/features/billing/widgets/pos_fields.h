@@ -15,8 +15,8 @@ namespace kelvora {
 
 // A numeric field of the counter: only a leading run of digits, an optional point and two decimals.
 QLineEdit* posNumberField(const QString& objectName, QWidget* parent);
-// A discount percent of the counter: as a number field, and no more than 100 (a keystroke that would
-// make it more is refused).
+// A percent of the counter (a discount, a GST rate): as a number field, and no more than 100 (a
+// keystroke that would make it more is refused).
 QLineEdit* posPercentField(const QString& objectName, QWidget* parent);
 // Keeps a field at least minimumWidth wide and wide enough to show its whole text in its own font and
 // look: a price of 13485.00 is never shown as "485.00". Follows text, font and style changes.

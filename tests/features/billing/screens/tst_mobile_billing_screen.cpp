@@ -327,12 +327,19 @@ private Q_SLOTS:
         QTRY_VERIFY(shownTopLevel(QStringLiteral("adHocItemPopup")));
         QWidget* popup = shownTopLevel(QStringLiteral("adHocItemPopup"));
         QCOMPARE(child<QLineEdit>(popup, QStringLiteral("adHocName"))->text(), QStringLiteral("Zincovit"));
+        // A GST rate is a percentage: a keystroke past 100 is refused, as the server refuses such a line
+        // (a sale queued with it would never be taken).
+        auto* gst = child<QLineEdit>(popup, QStringLiteral("adHocGst"));
+        gst->clear();
+        QTest::keyClicks(gst, QStringLiteral("180"));
+        QCOMPARE(gst->text(), QStringLiteral("18"));
         child<QPushButton>(popup, QStringLiteral("adHocAddToBill"))->click();
         QTRY_COMPARE(c.rig.notifier->state().cart.size(), std::size_t(1));
         const BillingItemDto& line = c.rig.notifier->state().cart.front();
         QCOMPARE(line.medicineName, QStringLiteral("Zincovit"));
         QCOMPARE(line.batchNumber, QStringLiteral("ADHOC"));
         QCOMPARE(line.mrp, 105.0);
+        QCOMPARE(line.gstPercent, 18.0);
         QVERIFY(c.stockDialogs.empty());
     }
 
