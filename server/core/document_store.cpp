@@ -119,25 +119,36 @@ void DocumentStore::exec(const QString& sql)
         fail(query, "SQL failed");
 }
 
+// A transaction inside another is a savepoint of it: rolled back, it takes back what it did and no
+// more, and the one outside goes on (the dispatcher runs every request in one).
 void DocumentStore::begin()
 {
     if (transactionDepth_++ == 0)
         exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        exec(QStringLiteral("SAVEPOINT inner%1").arg(transactionDepth_));
 }
 
 void DocumentStore::commit()
 {
-    if (--transactionDepth_ == 0)
+    if (transactionDepth_ == 1)
         exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE inner%1").arg(transactionDepth_));
+    --transactionDepth_;
 }
 
 void DocumentStore::rollback()
 {
-    if (--transactionDepth_ == 0) {
-        // A table made inside the transaction goes with it: the tables known are looked up afresh.
-        knownTables_.clear();
+    // A table made inside what is taken back goes with it: the tables known are looked up afresh.
+    knownTables_.clear();
+    if (transactionDepth_ == 1)
         exec(QStringLiteral("ROLLBACK"));
+    else {
+        exec(QStringLiteral("ROLLBACK TO inner%1").arg(transactionDepth_));
+        exec(QStringLiteral("RELEASE inner%1").arg(transactionDepth_));
     }
+    --transactionDepth_;
 }
 
 bool DocumentStore::tableExists(const QString& scope, const QString& collection)

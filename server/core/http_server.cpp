@@ -2,6 +2,7 @@
 
 #include "auth/account_store.h"
 #include "auth/token_service.h"
+#include "core/document_store.h"
 #include "core/json_parse.h"
 #include "core/log.h"
 #include "core/multipart.h"
@@ -154,7 +155,9 @@ Response HttpServer::dispatch(Request& request)
     } acting{ctx_};
     ctx_.actingUser = request.user;
     try {
-        return (*match.handler)(request);
+        // One transaction for the whole request: whatever it wrote before a failure is taken back with
+        // it, so no document is kept without its stock, its voucher or its other records.
+        return ctx_.store.transaction([&] { return (*match.handler)(request); });
     } catch (const RequestFailure& failure) {
         // Its transactions have rolled back what the request did; the answer says why.
         logLine(QStringLiteral("%1 %2 failed: %3").arg(request.method, request.path, failure.message()));

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using kelvora::testing::SignedInServer;
@@ -156,12 +157,12 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         app = std::make_unique<kelvora::server::ServerApp>(dir.filePath("server.db"), kelvora::server::ServerOptions{});
         using namespace kelvora::server;
+        // The probe stores its document and posts it with no transaction of its own: the one the
+        // dispatcher runs every request in takes back both when the posting fails.
         app->router().post(QStringLiteral("/__probe/post"), Access::Public, BodyRule::none(), [this](Request&) {
             ServerContext& ctx = app->context();
-            ctx.store.transaction([&] {
-                ctx.store.insert(tenant, probeCollection, json{{"probe", probes}});
-                postDocument(ctx, tenant, probeSource, QStringLiteral("Sales"), now(), QStringLiteral("Probe sale"), probeLines);
-            });
+            ctx.store.insert(tenant, probeCollection, json{{"probe", probes}});
+            postDocument(ctx, tenant, probeSource, QStringLiteral("Sales"), now(), QStringLiteral("Probe sale"), probeLines);
             return Response::ofJson(json{{"stored", true}}, 201);
         });
     }
@@ -230,6 +231,33 @@ private Q_SLOTS:
         }
         QCOMPARE(after.value("voucherNumber", ""), before.value("voucherNumber", ""));
         QCOMPARE(after["lines"].size(), size_t(postedLines));
+    }
+
+    // A transaction inside another that fails takes back what it wrote and no more: the one outside
+    // keeps what it wrote before and after, and commits it.
+    void aFailedInnerTransactionTakesBackOnlyItself()
+    {
+        kelvora::server::DocumentStore& store = app->context().store;
+        const QString notes = QStringLiteral("savepointNotes");
+        store.transaction([&] {
+            store.insert(tenant, notes, json{{"note", "before"}});
+            try {
+                store.transaction([&] {
+                    store.insert(tenant, notes, json{{"note", "inner"}});
+                    store.insert(tenant, QStringLiteral("savepointOnly"), json{{"note", "a table of its own"}});
+                    throw std::runtime_error("the inner step fails");
+                });
+            } catch (const std::runtime_error&) {
+            }
+            store.insert(tenant, notes, json{{"note", "after"}});
+        });
+        QStringList kept;
+        for (const json& doc : store.list(tenant, notes).items)
+            kept << QString::fromStdString(doc.value("note", ""));
+        QCOMPARE(kept, (QStringList{"before", "after"}));
+        QCOMPARE(store.list(tenant, QStringLiteral("savepointOnly")).total, qint64(0));
+        store.insert(tenant, QStringLiteral("savepointOnly"), json{{"note", "made again"}});
+        QCOMPARE(store.list(tenant, QStringLiteral("savepointOnly")).total, qint64(1));
     }
 
     // The documents every route posts still reach the books as before: a sale of 0 % GST in balance; a
