@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+using kelvora::testing::listRows;
 using kelvora::testing::number;
 using kelvora::testing::paise;
 using kelvora::testing::qtext;
@@ -28,16 +29,6 @@ namespace {
 QString now()
 {
     return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-}
-
-// The items of a list reply: a bare list, or the "items" of a page.
-json itemsOf(const json& reply)
-{
-    if (reply.is_array())
-        return reply;
-    if (reply.is_object() && reply.contains("items") && reply["items"].is_array())
-        return reply["items"];
-    return json::array();
 }
 
 // Where a member naming a record finds one: the list of that record's route.
@@ -153,7 +144,7 @@ private:
     {
         auto [at, added] = ids.try_emplace({listPath, token}, "walk-unknown-id");
         if (added)
-            for (const json& item : itemsOf(get(listPath, token)))
+            for (const json& item : listRows(get(listPath, token)))
                 if (item.is_object() && item.contains("id") && item["id"].is_string() &&
                     qtext(item, "email") != TestServer::kAdminEmail && qtext(item, "email") != TestServer::kHospitalAdminEmail) {
                     at->second = text(item, "id");
@@ -211,7 +202,7 @@ private:
                 nested = resolved(std::move(nested), token);
         } else if (value.is_string() && value.get<std::string>().rfind("$account:", 0) == 0) {
             const std::string code = value.get<std::string>().substr(9);
-            for (const json& account : itemsOf(get(QStringLiteral("/api/v1/accounting/chart-of-accounts"), token)))
+            for (const json& account : listRows(get(QStringLiteral("/api/v1/accounting/chart-of-accounts"), token)))
                 if (text(account, "code") == code)
                     return account["id"];
         }
@@ -248,7 +239,7 @@ private:
     qint64 countOf(const QString& path, const QString& token)
     {
         const json reply = get(path, token);
-        return reply.is_object() && reply.contains("totalCount") ? qint64(number(reply, "totalCount")) : qint64(itemsOf(reply).size());
+        return reply.is_object() && reply.contains("totalCount") ? qint64(number(reply, "totalCount")) : qint64(listRows(reply).size());
     }
 
     // A sale of `quantity` strips of `medicine` at 10.00 and 12 % GST, as the counter sends it.
@@ -396,7 +387,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         const QString pharmacy = server.token();
-        const json batch = server.stripBatch(QStringLiteral("Measured Tablet %1").arg(++made), QStringLiteral("MT%1").arg(made), 5);
+        const int n = ++made;
+        const json batch = server.stripBatch(QStringLiteral("Measured Tablet %1").arg(n), QStringLiteral("MT%1").arg(n), 5);
         QVERIFY(batch.is_object());
         const QString batchPath = QStringLiteral("/api/medicine/") + qtext(batch, "id");
         const SignedInServer::Gaps gapsBefore = server.gaps();
@@ -448,10 +440,10 @@ private Q_SLOTS:
         }
         switch (measured) {
         case Measured::editedSaleLineGstBelowZero: {
-            const json made = server.ok("POST", "/api/invoice", sale);
-            QVERIFY(made.is_object());
+            const json sold = server.ok("POST", "/api/invoice", sale);
+            QVERIFY(sold.is_object());
             line["gstPercent"] = -12;
-            const QString path = QStringLiteral("/api/invoice/") + qtext(made, "id");
+            const QString path = QStringLiteral("/api/invoice/") + qtext(sold, "id");
             const json stored = get(path, token);
             reply = send("PUT", path, sale, token);
             QVERIFY(get(path, token) == stored);

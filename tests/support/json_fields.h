@@ -35,4 +35,14 @@ inline double number(const nlohmann::ordered_json& doc, const char* key)
     return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+// The rows of a list reply: a bare list, or the "items" of a page; none for anything else.
+inline nlohmann::ordered_json listRows(const nlohmann::ordered_json& reply)
+{
+    if (reply.is_array())
+        return reply;
+    if (reply.is_object() && reply.contains("items") && reply["items"].is_array())
+        return reply["items"];
+    return nlohmann::ordered_json::array();
+}
+
 } // namespace kelvora::testing

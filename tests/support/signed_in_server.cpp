@@ -45,17 +45,12 @@ nlohmann::ordered_json SignedInServer::ok(const QByteArray& method, const QStrin
 
 namespace {
 
-// A list reply's rows: a bare list, or the "items" of a page; none when the server did not answer 200.
+// A list reply's rows; none, with a warning, when the server did not answer 200.
 nlohmann::ordered_json rowsOf(const TestServer::Reply& reply)
 {
-    const nlohmann::ordered_json doc = reply.status == 200 ? reply.json() : nlohmann::ordered_json();
-    if (doc.is_array())
-        return doc;
-    if (doc.is_object() && doc.contains("items") && doc["items"].is_array())
-        return doc["items"];
     if (reply.status != 200)
         qWarning("a list answered %d: %s", reply.status, reply.body.left(300).constData());
-    return nlohmann::ordered_json::array();
+    return reply.status == 200 ? listRows(reply.json()) : nlohmann::ordered_json::array();
 }
 
 } // namespace
